@@ -1,0 +1,17 @@
+// Runtime library: threads and programs.
+#pragma once
+
+#define P_WAIT 0
+#define P_NOWAIT 1
+
+// Starts a thread running start(arg) with a stack of stack_size bytes (the
+// stack argument is accepted and ignored). Returns the thread id, or -1.
+int _beginthread(void (*start)(void*), void* stack, unsigned stack_size, void* arg);
+void _endthread(void);
+
+// Runs path with exactly the argument vector arg0, ..., NULL (no shell). A
+// bare name is looked for in the current folder, then in the folder of the
+// running program, never through PATH. Standard input is the null device.
+// With P_WAIT returns the exit status, or -1 when the program cannot be
+// started or ends by a signal.
+int spawnl(int mode, const char* path, const char* arg0, ...);

@@ -1,0 +1,43 @@
+// A driver shows the desktop surface somewhere and delivers the user's input.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "gfx/surface.h"
+
+namespace pm {
+
+// Keys use the VK_* and KC_* codes of pm/win.h.
+struct InputEvent {
+    enum class Type { None, Key, Char, MouseMove, ButtonDown, ButtonUp, Wheel, Resize, Quit };
+    Type type = Type::None;
+    unsigned short vkey = 0;   // Key: VK_* code
+    unsigned short flags = 0;  // KC_SHIFT, KC_CTRL, KC_ALT
+    char ch = 0;               // Char: the character (also a letter pressed with Alt, as Key)
+    int x = 0, y = 0;          // mouse position in desktop coordinates, y up
+    int button = 1;            // ButtonDown and ButtonUp: 1 left, 2 right
+    int wheel = 0;             // Wheel: notches, positive away from the user
+    int width = 0, height = 0; // Resize: the new desktop size
+};
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+    virtual const char* name() const = 0;
+    // Shows the dirty part of the desktop.
+    virtual void present(const Surface& desktop, const Rect& dirty) = 0;
+    // Waits up to timeoutMs (-1: no limit) for input. Returns false when the
+    // time ran out or wake() was called; true with the event otherwise.
+    virtual bool waitEvent(InputEvent* event, int timeoutMs) = 0;
+    // Makes a waiting waitEvent return; safe from any thread.
+    virtual void wake() = 0;
+    virtual void setTitle(const std::string& title) = 0;
+};
+
+// Chooses by PM_DRIVER ("sdl" or "headless"); otherwise SDL2 when a display
+// is there, headless when PM_SCRIPT is set. Returns null with a one-line
+// message in *error when neither applies or the driver cannot start.
+std::unique_ptr<Driver> CreateDriver(int width, int height, std::string* error);
+
+}  // namespace pm

@@ -1,0 +1,53 @@
+// A 32-bit pixel surface with y-up coordinates: (0, 0) is the lower left
+// pixel, rectangles exclude their right and top edges.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pm {
+
+using Pixel = uint32_t;  // 0x00RRGGBB
+
+struct Rect {
+    int left = 0, bottom = 0, right = 0, top = 0;
+
+    int width() const { return right - left; }
+    int height() const { return top - bottom; }
+    bool empty() const { return right <= left || top <= bottom; }
+    bool contains(int x, int y) const { return x >= left && x < right && y >= bottom && y < top; }
+    Rect intersect(const Rect& o) const;
+    Rect unite(const Rect& o) const;  // the bounding box; an empty side is ignored
+    Rect offset(int dx, int dy) const { return {left + dx, bottom + dy, right + dx, top + dy}; }
+};
+
+class Surface {
+public:
+    Surface() = default;
+    Surface(int width, int height, Pixel fill = 0xFFFFFF);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Rect bounds() const { return {0, 0, width_, height_}; }
+    void resize(int width, int height, Pixel fill = 0xFFFFFF);  // contents kept where they fit
+
+    Pixel pixel(int x, int y) const;  // 0 outside
+    void setPixel(int x, int y, Pixel p);
+    // Drawing is limited to clip and to the surface.
+    void fill(const Rect& r, Pixel p, const Rect& clip);
+    void invert(const Rect& r, const Rect& clip);  // p ^ 0xFFFFFF
+    // Blends colour onto a pixel with coverage 0..255 (text rendering).
+    void blend(int x, int y, Pixel colour, uint8_t coverage, const Rect& clip);
+    // Copies src's rectangle srcRect so that its lower left lands at (dx, dy).
+    void blit(const Surface& src, const Rect& srcRect, int dx, int dy, const Rect& clip);
+
+    // Rows in memory order, top row first, for drivers and PNG output.
+    const Pixel* topDownRow(int row) const { return &pixels_[size_t(row) * width_]; }
+    const Pixel* data() const { return pixels_.data(); }
+
+private:
+    int width_ = 0, height_ = 0;
+    std::vector<Pixel> pixels_;  // top row first
+};
+
+}  // namespace pm
