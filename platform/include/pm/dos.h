@@ -9,9 +9,15 @@
 #define ERROR_PATH_NOT_FOUND 3
 #define ERROR_ACCESS_DENIED 5
 #define ERROR_INVALID_ADDRESS 487
+#define ERROR_BUFFER_OVERFLOW 111
 #define ERROR_RESOURCE_NOT_FOUND 1627
 
 #define QSV_BOOT_DRIVE 5
+
+// Memory flags reported by DosQueryMem.
+#define PAG_READ 0x0001
+#define PAG_WRITE 0x0002
+#define PAG_COMMIT 0x0010
 
 // Resource types.
 #define RT_POINTER 1  // icons
