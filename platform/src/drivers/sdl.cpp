@@ -1,0 +1,285 @@
+#include "drivers/sdl.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <deque>
+
+#include "pm/win.h"
+
+namespace pm {
+
+namespace {
+
+unsigned short Modifiers(Uint16 mod) {
+    unsigned short flags = 0;
+    if (mod & KMOD_SHIFT) {
+        flags |= KC_SHIFT;
+    }
+    if (mod & KMOD_CTRL) {
+        flags |= KC_CTRL;
+    }
+    if (mod & KMOD_ALT) {
+        flags |= KC_ALT;
+    }
+    return flags;
+}
+
+struct KeyMapping {
+    SDL_Keycode sym;
+    unsigned short vkey;
+};
+
+const KeyMapping kKeys[] = {
+    {SDLK_TAB, VK_TAB},           {SDLK_RETURN, VK_NEWLINE}, {SDLK_KP_ENTER, VK_ENTER},
+    {SDLK_ESCAPE, VK_ESC},        {SDLK_SPACE, VK_SPACE},    {SDLK_BACKSPACE, VK_BACKSPACE},
+    {SDLK_DELETE, VK_DELETE},     {SDLK_INSERT, VK_INSERT},  {SDLK_LEFT, VK_LEFT},
+    {SDLK_RIGHT, VK_RIGHT},       {SDLK_UP, VK_UP},          {SDLK_DOWN, VK_DOWN},
+    {SDLK_HOME, VK_HOME},         {SDLK_END, VK_END},        {SDLK_PAGEUP, VK_PAGEUP},
+    {SDLK_PAGEDOWN, VK_PAGEDOWN}, {SDLK_F1, VK_F1},          {SDLK_F2, VK_F1 + 1},
+    {SDLK_F3, VK_F1 + 2},         {SDLK_F4, VK_F1 + 3},      {SDLK_F5, VK_F1 + 4},
+    {SDLK_F6, VK_F1 + 5},         {SDLK_F7, VK_F1 + 6},      {SDLK_F8, VK_F1 + 7},
+    {SDLK_F9, VK_F1 + 8},         {SDLK_F10, VK_F10},
+};
+
+unsigned short VirtualKey(SDL_Keycode sym, unsigned short flags) {
+    if (sym == SDLK_TAB && (flags & KC_SHIFT)) {
+        return VK_BACKTAB;
+    }
+    for (const KeyMapping& k : kKeys) {
+        if (k.sym == sym) {
+            return k.vkey;
+        }
+    }
+    return 0;
+}
+
+// Decodes UTF-8 text to the characters this system can show (Latin-1).
+std::deque<char> Latin1(const char* text) {
+    std::deque<char> out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        unsigned code = *p;
+        int extra = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
+        code &= extra ? (0x3F >> extra) : 0x7F;
+        ++p;
+        for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p) {
+            code = (code << 6) | (*p & 0x3F);
+        }
+        if (code >= 0x20 && code <= 0xFF && code != 0x7F) {
+            out.push_back(char(code));
+        }
+    }
+    return out;
+}
+
+class SdlDriver : public Driver {
+  public:
+    SdlDriver(SDL_Window* window, int height, Uint32 wakeType)
+        : window_(window), height_(height), wakeType_(wakeType) {}
+
+    ~SdlDriver() override {
+        SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+
+    const char* name() const override { return "sdl"; }
+
+    void present(const Surface& desktop, const Rect& dirty) override;
+    bool waitEvent(InputEvent* event, int timeoutMs) override;
+
+    void wake() override {
+        SDL_Event e{};
+        e.type = wakeType_;
+        SDL_PushEvent(&e);
+    }
+
+    void setTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+
+  private:
+    bool translate(const SDL_Event& e);
+    bool translateKey(const SDL_KeyboardEvent& key);
+    void translateWindowEvent(const SDL_WindowEvent& w);
+    InputEvent& add(InputEvent::Type type) {
+        pending_.emplace_back();
+        pending_.back().type = type;
+        return pending_.back();
+    }
+    InputEvent& addMouse(InputEvent::Type type, int x, int y) {
+        InputEvent& ev = add(type);
+        ev.x = x;
+        ev.y = height_ - 1 - y;
+        return ev;
+    }
+
+    SDL_Window* window_;
+    int height_;
+    Uint32 wakeType_;
+    std::deque<InputEvent> pending_;
+    char suppressText_ = 0;  // the text a translated key press already carries
+};
+
+void SdlDriver::present(const Surface& desktop, const Rect& dirty) {
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target) {
+        return;
+    }
+    Rect area = dirty.intersect(desktop.bounds());
+    if (area.empty()) {
+        return;
+    }
+    // The desktop's rows are already top first, as SDL wants them.
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<Pixel*>(desktop.data()), desktop.width(), desktop.height(), 32,
+        desktop.width() * int(sizeof(Pixel)), SDL_PIXELFORMAT_RGB888);
+    if (!source) {
+        return;
+    }
+    SDL_Rect rect{area.left, desktop.height() - area.top, area.width(), area.height()};
+    SDL_Rect to = rect;
+    SDL_BlitSurface(source, &rect, target, &to);
+    SDL_FreeSurface(source);
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+}
+
+bool SdlDriver::waitEvent(InputEvent* event, int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (pending_.empty()) {
+        int wait = -1;
+        if (timeoutMs >= 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            wait = int(std::max<long long>(left.count(), 0));
+        }
+        SDL_Event e;
+        int got = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
+        if (!got || e.type == wakeType_) {
+            return false;
+        }
+        translate(e);
+    }
+    *event = pending_.front();
+    pending_.pop_front();
+    return true;
+}
+
+bool SdlDriver::translate(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+            return translateKey(e.key);
+        case SDL_TEXTINPUT:
+            for (char ch : Latin1(e.text.text)) {
+                if (ch == suppressText_) {
+                    suppressText_ = 0;
+                    continue;
+                }
+                add(InputEvent::Type::Char).ch = ch;
+            }
+            suppressText_ = 0;
+            return true;
+        case SDL_MOUSEMOTION:
+            addMouse(InputEvent::Type::MouseMove, e.motion.x, e.motion.y);
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            auto type = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Type::ButtonDown
+                                                      : InputEvent::Type::ButtonUp;
+            int button = e.button.button == SDL_BUTTON_LEFT    ? 1
+                         : e.button.button == SDL_BUTTON_RIGHT ? 2
+                                                               : 3;
+            addMouse(type, e.button.x, e.button.y).button = button;
+            return true;
+        }
+        case SDL_MOUSEWHEEL: {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            addMouse(InputEvent::Type::Wheel, x, y).wheel = notches;
+            return true;
+        }
+        case SDL_WINDOWEVENT:
+            translateWindowEvent(e.window);
+            return true;
+        case SDL_QUIT:
+            add(InputEvent::Type::Quit);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Alt+letter carries the letter; Space carries its character too. The text
+// event the host may send for the same press is then dropped.
+bool SdlDriver::translateKey(const SDL_KeyboardEvent& key) {
+    unsigned short flags = Modifiers(key.keysym.mod);
+    SDL_Keycode sym = key.keysym.sym;
+    unsigned short vkey = VirtualKey(sym, flags);
+    bool altLetter = (flags & KC_ALT) && sym >= SDLK_a && sym <= SDLK_z;
+    if (!vkey && !altLetter) {
+        return false;
+    }
+    InputEvent& ev = add(InputEvent::Type::Key);
+    ev.vkey = vkey;
+    ev.flags = flags;
+    if (altLetter) {
+        ev.ch = char(sym);
+    } else if (vkey == VK_SPACE) {
+        ev.ch = ' ';
+    }
+    suppressText_ = ev.ch;
+    return true;
+}
+
+void SdlDriver::translateWindowEvent(const SDL_WindowEvent& w) {
+    switch (w.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            height_ = w.data2;
+            InputEvent& ev = add(InputEvent::Type::Resize);
+            ev.width = w.data1;
+            ev.height = w.data2;
+            break;
+        }
+        case SDL_WINDOWEVENT_EXPOSED:
+            // The window surface still holds the last frame.
+            if (SDL_GetWindowSurface(window_)) {
+                SDL_UpdateWindowSurface(window_);
+            }
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            add(InputEvent::Type::Quit);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Driver> CreateSdlDriver(int width, int height, std::string* error) {
+    auto fail = [error](const char* what) -> std::unique_ptr<Driver> {
+        if (error) {
+            *error = std::string(what) + ": " + SDL_GetError();
+        }
+        SDL_Quit();
+        return nullptr;
+    };
+    // The framebuffer must never go through OpenGL: it costs start-up time
+    // and memory for nothing a software surface cannot do.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        return fail("cannot open the display with SDL2");
+    }
+    Uint32 wakeType = SDL_RegisterEvents(1);
+    if (wakeType == Uint32(-1)) {
+        return fail("SDL2 has no user event left");
+    }
+    SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                          width, height, SDL_WINDOW_RESIZABLE);
+    if (!window) {
+        return fail("cannot open an SDL2 window");
+    }
+    SDL_StartTextInput();
+    return std::make_unique<SdlDriver>(window, height, wakeType);
+}
+
+}  // namespace pm

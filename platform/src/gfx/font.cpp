@@ -1,0 +1,295 @@
+#include "gfx/font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace pm {
+
+namespace {
+
+const char kFallbackFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char kFamily[] = "DejaVu Sans";
+const int kDefaultPixelSize = 13;
+
+struct Glyph {
+    bool loaded = false;
+    int left = 0;  // bitmap origin relative to the pen, y up
+    int top = 0;
+    int width = 0;
+    int rows = 0;
+    int advance = 0;
+    std::vector<uint8_t> coverage;  // rows top first, width bytes each
+};
+
+bool IsDirectory(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A directory's cache is usable when fontconfig loads it (it refuses a stale
+// one) and so are those of the subdirectories it lists; otherwise fontconfig
+// would rescan it, which costs far more than opening a known file.
+bool DirCacheUsable(const FcChar8* dir, FcConfig* config, int depth) {
+    if (depth > 8) {
+        return true;
+    }
+    FcCache* cache = FcDirCacheLoad(dir, config, nullptr);
+    if (!cache) {
+        return false;
+    }
+    bool usable = true;
+    for (int i = 0; usable && i < FcCacheNumSubdir(cache); ++i) {
+        const FcChar8* sub = FcCacheSubdir(cache, i);
+        usable = !IsDirectory(reinterpret_cast<const char*>(sub)) ||
+                 DirCacheUsable(sub, config, depth + 1);
+    }
+    FcDirCacheUnload(cache);
+    return usable;
+}
+
+bool CachesUsable(FcConfig* config) {
+    FcStrList* dirs = FcConfigGetFontDirs(config);
+    if (!dirs) {
+        return false;
+    }
+    bool usable = true;
+    bool any = false;
+    while (const FcChar8* dir = FcStrListNext(dirs)) {
+        if (!IsDirectory(reinterpret_cast<const char*>(dir))) {
+            continue;
+        }
+        any = true;
+        if (!DirCacheUsable(dir, config, 0)) {
+            usable = false;
+            break;
+        }
+    }
+    FcStrListDone(dirs);
+    return usable && any;
+}
+
+// The configured font directories are known once the configuration files
+// are parsed, before any font is scanned.
+std::string MatchWithFontconfig() {
+    FcConfig* config = FcInitLoadConfig();
+    if (!config) {
+        return {};
+    }
+    std::string file;
+    if (CachesUsable(config) && FcConfigBuildFonts(config)) {
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFamily));
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result;
+        FcPattern* match = FcFontMatch(config, pattern, &result);
+        FcChar8* path = nullptr;
+        if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+            file = reinterpret_cast<const char*>(path);
+        }
+        if (match) {
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+    }
+    FcConfigDestroy(config);
+    return file;
+}
+
+int PixelSizeFromEnvironment() {
+    const char* text = std::getenv("PM_FONTSIZE");
+    if (!text || !*text) {
+        return kDefaultPixelSize;
+    }
+    char* end = nullptr;
+    long size = std::strtol(text, &end, 10);
+    if (*end || size < 4 || size > 200) {
+        std::fprintf(stderr, "PM_FONTSIZE=%s is not a pixel size from 4 to 200; using %d\n", text,
+                     kDefaultPixelSize);
+        return kDefaultPixelSize;
+    }
+    return int(size);
+}
+
+int CeilPixels(FT_Pos value) {
+    return int((value + 63) >> 6);
+}
+
+}  // namespace
+
+struct Font::Impl {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    int pixelSize = kDefaultPixelSize;
+    FontMetricsPx metrics{};
+    std::string family;
+    std::string faceName;
+    mutable Glyph glyphs[256];
+
+    bool open(const std::string& file) {
+        if (file.empty()) {
+            return false;
+        }
+        if (FT_New_Face(library, file.c_str(), 0, &face) != 0) {
+            face = nullptr;
+            return false;
+        }
+        if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize)) != 0) {
+            FT_Done_Face(face);
+            face = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    void openSystemFace() {
+        const char* chosen = std::getenv("PM_FONT");
+        if (chosen && *chosen) {
+            if (open(chosen)) {
+                return;
+            }
+            std::fprintf(stderr, "PM_FONT=%s cannot be opened as a font; using %s\n", chosen,
+                         kFamily);
+        }
+        if (open(MatchWithFontconfig())) {
+            return;
+        }
+        if (!open(kFallbackFile)) {
+            std::fprintf(stderr, "no usable font: install fonts-dejavu-core or set PM_FONT\n");
+        }
+    }
+
+    // Text is Latin-1: each byte is its own code point.
+    const Glyph& glyph(unsigned char ch) const {
+        Glyph& g = glyphs[ch];
+        if (g.loaded) {
+            return g;
+        }
+        g.loaded = true;
+        if (!face || FT_Load_Char(face, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) {
+            return g;
+        }
+        FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.width = int(bitmap.width);
+        g.rows = int(bitmap.rows);
+        g.advance = int((slot->advance.x + 32) >> 6);
+        g.coverage.resize(size_t(g.width) * g.rows);
+        for (int row = 0; row < g.rows; ++row) {
+            const unsigned char* src = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
+            std::copy(src, src + g.width, g.coverage.begin() + ptrdiff_t(row) * g.width);
+        }
+        return g;
+    }
+
+    int averageLowerCaseAdvance() const {
+        int total = glyph(' ').advance;
+        for (unsigned char ch = 'a'; ch <= 'z'; ++ch) {
+            total += glyph(ch).advance;
+        }
+        return int(std::lround(total / 27.0));
+    }
+
+    void measure() {
+        if (!face) {
+            // Nothing can be drawn, but layout in dialog units still works.
+            metrics = {pixelSize / 2, pixelSize, pixelSize / 4, 0, pixelSize, pixelSize};
+            metrics.maxBaselineExt = metrics.maxAscender + metrics.maxDescender;
+            return;
+        }
+        const FT_Size_Metrics& size = face->size->metrics;
+        metrics.maxAscender = CeilPixels(size.ascender);
+        metrics.maxDescender = CeilPixels(-size.descender);
+        metrics.maxBaselineExt = metrics.maxAscender + metrics.maxDescender;
+        metrics.emHeight = pixelSize;
+        metrics.maxCharInc = CeilPixels(size.max_advance);
+        metrics.aveCharWidth = averageLowerCaseAdvance();
+        family = face->family_name ? face->family_name : "";
+        faceName = family;
+        if (face->style_name && *face->style_name) {
+            faceName += std::string(" ") + face->style_name;
+        }
+    }
+};
+
+Font& Font::System() {
+    static Font font;
+    return font;
+}
+
+Font::Font() : impl_(new Impl) {
+    impl_->pixelSize = PixelSizeFromEnvironment();
+    if (FT_Init_FreeType(&impl_->library) != 0) {
+        impl_->library = nullptr;
+        std::fprintf(stderr, "FreeType cannot start; text will not be drawn\n");
+    } else {
+        impl_->openSystemFace();
+    }
+    impl_->measure();
+}
+
+Font::~Font() {
+    if (impl_->face) {
+        FT_Done_Face(impl_->face);
+    }
+    if (impl_->library) {
+        FT_Done_FreeType(impl_->library);
+    }
+    delete impl_;
+}
+
+const FontMetricsPx& Font::metrics() const {
+    return impl_->metrics;
+}
+
+const std::string& Font::family() const {
+    return impl_->family;
+}
+
+const std::string& Font::face() const {
+    return impl_->faceName;
+}
+
+int Font::advance(unsigned char ch) const {
+    return impl_->glyph(ch).advance;
+}
+
+int Font::textWidth(const char* text, int count) const {
+    int width = 0;
+    for (int i = 0; i < count; ++i) {
+        width += advance(static_cast<unsigned char>(text[i]));
+    }
+    return width;
+}
+
+int Font::draw(Surface& s, int x, int y, const char* text, int count, Pixel colour,
+               const Rect& clip) const {
+    for (int i = 0; i < count; ++i) {
+        const Glyph& g = impl_->glyph(static_cast<unsigned char>(text[i]));
+        int left = x + g.left;
+        int topRow = y + g.top - 1;
+        Rect box{left, topRow - g.rows + 1, left + g.width, topRow + 1};
+        if (!box.intersect(clip).empty()) {
+            for (int row = 0; row < g.rows; ++row) {
+                const uint8_t* cover = &g.coverage[size_t(row) * g.width];
+                for (int col = 0; col < g.width; ++col) {
+                    s.blend(left + col, topRow - row, colour, cover[col], clip);
+                }
+            }
+        }
+        x += g.advance;
+    }
+    return x;
+}
+
+}  // namespace pm
