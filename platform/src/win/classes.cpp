@@ -2,9 +2,17 @@
 
 namespace pm {
 
+extern const ClassDescriptor kListBoxClass;
+extern const ClassDescriptor kComboBoxClass;
+extern const ClassDescriptor kMleClass;
+extern const ClassDescriptor kScrollBarClass;
+
 // Each class's file defines its descriptor; this table registers them all.
 static const ClassDescriptor* const kBuiltinClasses[] = {
-    nullptr,
+    &kListBoxClass,
+    &kComboBoxClass,
+    &kMleClass,
+    &kScrollBarClass,
 };
 
 void RegisterBuiltinClasses(HAB hab) {

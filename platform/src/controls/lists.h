@@ -1,0 +1,86 @@
+// What the list box, combo box, multi-line entry field and scroll bar share:
+// a private list box message, the ids of scroll bars inside controls, and
+// the few shapes they all draw.
+#pragma once
+
+#include <algorithm>
+
+#include "pm/gpi.h"
+#include "pm/win.h"
+
+namespace pm {
+
+// Sent by a combo box to its list: mp1 = MPFROM2SHORT(x, y) in the list's
+// coordinates; result: the item index there, or LIT_NONE.
+#define LMP_ITEMFROMPOINT 0x017E
+
+// Ids of the scroll bars a control creates inside itself; far from the ids
+// dialogs give their own controls.
+constexpr ULONG kVertBarId = 0x7FF1;
+constexpr ULONG kHorzBarId = 0x7FF2;
+
+constexpr LONG kScrollBarThickness = 15;
+constexpr LONG kSunkenBorder = 2;
+// Lines scrolled per wheel notch.
+constexpr LONG kWheelLines = 3;
+
+struct TextMetrics {
+    LONG lineHeight;
+    LONG descender;
+    LONG aveCharWidth;
+};
+
+inline TextMetrics QueryTextMetrics(HWND hwnd) {
+    FONTMETRICS fm{};
+    HPS hps = WinGetPS(hwnd);
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    WinReleasePS(hps);
+    return {std::max<LONG>(fm.lMaxBaselineExt, 1), fm.lMaxDescender,
+            std::max<LONG>(fm.lAveCharWidth, 1)};
+}
+
+inline RECTL Inset(RECTL r, LONG by) {
+    return {r.xLeft + by, r.yBottom + by, r.xRight - by, r.yTop - by};
+}
+
+inline bool Contains(const RECTL& r, LONG x, LONG y) {
+    return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;
+}
+
+// The two-pixel sunken edge of fields and lists.
+inline void DrawSunkenBorder(HPS hps, RECTL r) {
+    WinDrawBorder(hps, &r, 1, 1, SYSCLR_BUTTONMIDDLE, SYSCLR_BUTTONLIGHT, 0);
+    RECTL inner = Inset(r, 1);
+    WinDrawBorder(hps, &inner, 1, 1, SYSCLR_BUTTONDARK, SYSCLR_DIALOGBACKGROUND, 0);
+}
+
+// A grey raised face: arrows, thumbs and the combo box's button.
+inline void DrawRaisedFace(HPS hps, RECTL r) {
+    WinFillRect(hps, &r, SYSCLR_DIALOGBACKGROUND);
+    WinDrawBorder(hps, &r, 1, 1, SYSCLR_BUTTONLIGHT, SYSCLR_BUTTONDARK, 0);
+    RECTL inner = Inset(r, 1);
+    WinDrawBorder(hps, &inner, 1, 1, SYSCLR_DIALOGBACKGROUND, SYSCLR_BUTTONMIDDLE, 0);
+}
+
+enum class ArrowDirection { Up, Down, Left, Right };
+
+// A filled triangle centred in r, drawn one row (or column) at a time.
+inline void DrawArrow(HPS hps, const RECTL& r, ArrowDirection dir, LONG colour) {
+    LONG w = r.xRight - r.xLeft, h = r.yTop - r.yBottom;
+    LONG size = std::max<LONG>(std::min(w, h) / 4, 2);
+    LONG cx = r.xLeft + w / 2, cy = r.yBottom + h / 2;
+    for (LONG i = 0; i < size; ++i) {
+        LONG half = (dir == ArrowDirection::Up || dir == ArrowDirection::Left) ? i : size - 1 - i;
+        RECTL line;
+        if (dir == ArrowDirection::Up || dir == ArrowDirection::Down) {
+            LONG y = cy + size / 2 - i;
+            line = {cx - half, y, cx + half + 1, y + 1};
+        } else {
+            LONG x = cx - size / 2 + i;
+            line = {x, cy - half, x + 1, cy + half + 1};
+        }
+        WinFillRect(hps, &line, colour);
+    }
+}
+
+}  // namespace pm

@@ -1,0 +1,410 @@
+// The multi-line entry field: the window text shown as lines, broken at line
+// feeds and, with MLS_WORDWRAP, at spaces to fit the width.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/lists.h"
+#include "win/classes.h"
+
+namespace pm {
+
+namespace {
+
+struct Mle {
+    HWND hwnd = NULLHANDLE;
+    bool readOnly = false;
+    bool wordWrap = false;
+    bool border = false;
+    bool focused = false;
+    std::string text;
+    std::vector<std::string> lines;
+    LONG first = 0;
+    TextMetrics tm{};
+    HWND vbar = NULLHANDLE;
+};
+
+constexpr LONG kTextMargin = 2;
+
+Mle* StateOf(HWND hwnd) {
+    return static_cast<Mle*>(WinQueryWindowPtr(hwnd, 0));
+}
+
+LONG LineCount(const Mle& m) {
+    return LONG(m.lines.size());
+}
+
+RECTL TextArea(const Mle& m) {
+    RECTL r;
+    WinQueryWindowRect(m.hwnd, &r);
+    if (m.border) {
+        r = Inset(r, kSunkenBorder);
+    }
+    if (m.vbar) {
+        r.xRight -= kScrollBarThickness;
+    }
+    r.xRight = std::max(r.xRight, r.xLeft);
+    r.yBottom = std::min(r.yBottom, r.yTop);
+    return r;
+}
+
+LONG VisibleLines(const Mle& m) {
+    RECTL area = TextArea(m);
+    return (area.yTop - area.yBottom) / m.tm.lineHeight;
+}
+
+LONG PageLines(const Mle& m) {
+    return std::max<LONG>(VisibleLines(m), 1);
+}
+LONG MaxFirst(const Mle& m) {
+    return std::max<LONG>(LineCount(m) - VisibleLines(m), 0);
+}
+
+// ---- Wrapping ---------------------------------------------------------------------
+
+// Breaks one paragraph (no line feeds) into lines no wider than width:
+// at the last space that fits, or inside a word too long for a line.
+void WrapParagraph(HPS hps, const std::string& p, LONG width, std::vector<std::string>* out) {
+    size_t start = 0;
+    while (true) {
+        LONG used = 0;
+        size_t end = start;
+        while (end < p.size()) {
+            LONG advance = GpiQueryTextWidth(hps, 1, &p[end]);
+            if (used + advance > width && end > start) {
+                break;
+            }
+            used += advance;
+            ++end;
+        }
+        if (end >= p.size()) {
+            out->push_back(p.substr(start));
+            return;
+        }
+        size_t space = p.rfind(' ', end);
+        size_t next;
+        if (space != std::string::npos && space > start) {
+            next = space;
+            end = space;
+        } else {
+            next = end;
+        }
+        while (end > start && p[end - 1] == ' ') {
+            --end;
+        }
+        out->push_back(p.substr(start, end - start));
+        while (next < p.size() && p[next] == ' ') {
+            ++next;
+        }
+        if (next >= p.size()) {
+            return;
+        }
+        start = next;
+    }
+}
+
+void Rewrap(Mle& m) {
+    m.lines.clear();
+    RECTL area = TextArea(m);
+    LONG width = std::max<LONG>(area.xRight - area.xLeft - 2 * kTextMargin, 1);
+    HPS hps = WinGetPS(m.hwnd);
+    size_t start = 0;
+    while (true) {
+        size_t feed = m.text.find('\n', start);
+        std::string paragraph =
+            m.text.substr(start, feed == std::string::npos ? std::string::npos : feed - start);
+        if (m.wordWrap) {
+            WrapParagraph(hps, paragraph, width, &m.lines);
+        } else {
+            m.lines.push_back(paragraph);
+        }
+        if (feed == std::string::npos) {
+            break;
+        }
+        start = feed + 1;
+    }
+    WinReleasePS(hps);
+}
+
+// ---- Scrolling --------------------------------------------------------------------
+
+void SyncBar(Mle& m) {
+    m.first = std::clamp<LONG>(m.first, 0, MaxFirst(m));
+    if (m.vbar) {
+        WinSendMsg(m.vbar, SBM_SETSCROLLBAR, MPFROMSHORT(m.first), MPFROM2SHORT(0, MaxFirst(m)));
+        WinSendMsg(m.vbar, SBM_SETTHUMBSIZE, MPFROM2SHORT(VisibleLines(m), LineCount(m)), MPVOID);
+    }
+}
+
+void PlaceBar(const Mle& m) {
+    if (!m.vbar) {
+        return;
+    }
+    RECTL r;
+    WinQueryWindowRect(m.hwnd, &r);
+    LONG b = m.border ? kSunkenBorder : 0;
+    WinSetWindowPos(m.vbar, HWND_TOP, r.xRight - b - kScrollBarThickness, b, kScrollBarThickness,
+                    std::max<LONG>(r.yTop - 2 * b, 0), SWP_MOVE | SWP_SIZE);
+}
+
+void Relayout(Mle& m) {
+    PlaceBar(m);
+    Rewrap(m);
+    SyncBar(m);
+    WinInvalidateRect(m.hwnd, nullptr, FALSE);
+}
+
+void ScrollTo(Mle& m, LONG first) {
+    first = std::clamp<LONG>(first, 0, MaxFirst(m));
+    if (first == m.first) {
+        return;
+    }
+    m.first = first;
+    if (m.vbar) {
+        WinSendMsg(m.vbar, SBM_SETPOS, MPFROMSHORT(first), MPVOID);
+    }
+    WinInvalidateRect(m.hwnd, nullptr, FALSE);
+}
+
+void VScroll(Mle& m, MPARAM mp2) {
+    SHORT pos = SHORT(SHORT1FROMMP(mp2));
+    switch (SHORT2FROMMP(mp2)) {
+        case SB_LINEUP:
+            ScrollTo(m, m.first - 1);
+            break;
+        case SB_LINEDOWN:
+            ScrollTo(m, m.first + 1);
+            break;
+        case SB_PAGEUP:
+            ScrollTo(m, m.first - PageLines(m));
+            break;
+        case SB_PAGEDOWN:
+            ScrollTo(m, m.first + PageLines(m));
+            break;
+        case SB_SLIDERTRACK:
+        case SB_SLIDERPOSITION:
+            ScrollTo(m, pos);
+            break;
+    }
+}
+
+// ---- Editing ------------------------------------------------------------------------
+
+// Edits go to the end of the text, through the window's one text store.
+void Edit(Mle& m, USHORT vk, char ch) {
+    std::string text = m.text;
+    if (vk == VK_BACKSPACE) {
+        if (text.empty()) {
+            return;
+        }
+        text.pop_back();
+    } else if (vk == VK_NEWLINE || vk == VK_ENTER) {
+        text += '\n';
+    } else {
+        text += ch;
+    }
+    WinSetWindowText(m.hwnd, text.c_str());
+    ScrollTo(m, MaxFirst(m));
+}
+
+bool ScrollKey(Mle& m, USHORT vk) {
+    switch (vk) {
+        case VK_UP:
+            ScrollTo(m, m.first - 1);
+            return true;
+        case VK_DOWN:
+            ScrollTo(m, m.first + 1);
+            return true;
+        case VK_PAGEUP:
+            ScrollTo(m, m.first - PageLines(m));
+            return true;
+        case VK_PAGEDOWN:
+            ScrollTo(m, m.first + PageLines(m));
+            return true;
+        case VK_HOME:
+            ScrollTo(m, 0);
+            return true;
+        case VK_END:
+            ScrollTo(m, MaxFirst(m));
+            return true;
+    }
+    return false;
+}
+
+bool IsEditKey(USHORT flags, USHORT vk, char ch) {
+    if (flags & (KC_ALT | KC_CTRL)) {
+        return false;
+    }
+    if (flags & KC_VIRTUALKEY) {
+        if (vk == VK_BACKSPACE || vk == VK_NEWLINE || vk == VK_ENTER || vk == VK_DELETE) {
+            return true;
+        }
+    }
+    return (flags & KC_CHAR) && static_cast<unsigned char>(ch) >= ' ';
+}
+
+// A read-only field takes the edit keys and does nothing with them, except
+// Enter, which belongs to the dialog's default button.
+bool Key(Mle& m, USHORT flags, char ch, USHORT vk) {
+    if (flags & KC_KEYUP) {
+        return false;
+    }
+    if ((flags & KC_VIRTUALKEY) && !(flags & KC_ALT) && ScrollKey(m, vk)) {
+        return true;
+    }
+    if (!IsEditKey(flags, vk, ch)) {
+        return false;
+    }
+    bool enter = (flags & KC_VIRTUALKEY) && (vk == VK_NEWLINE || vk == VK_ENTER);
+    if (m.readOnly) {
+        return !enter;
+    }
+    if (!((flags & KC_VIRTUALKEY) && vk == VK_DELETE)) {
+        Edit(m, (flags & KC_VIRTUALKEY) ? vk : 0, ch);
+    }
+    return true;
+}
+
+// ---- Painting -----------------------------------------------------------------------
+
+void Paint(Mle& m) {
+    RECTL clip;
+    HPS hps = WinBeginPaint(m.hwnd, NULLHANDLE, &clip);
+    RECTL whole;
+    WinQueryWindowRect(m.hwnd, &whole);
+    if (m.border) {
+        DrawSunkenBorder(hps, whole);
+    }
+    RECTL area = TextArea(m);
+    WinFillRect(hps, &area, SYSCLR_WINDOW);
+    GpiSetClipRect(hps, &area);
+    GpiSetColor(hps, WinIsWindowEnabled(m.hwnd) ? SYSCLR_WINDOWTEXT : SYSCLR_DISABLEDTEXT);
+    LONG h = m.tm.lineHeight;
+    LONG rowTop = area.yTop;
+    for (LONG i = m.first; i < LineCount(m) && rowTop > area.yBottom; ++i, rowTop -= h) {
+        POINTL at{area.xLeft + kTextMargin, rowTop - h + m.tm.descender};
+        GpiCharStringAt(hps, &at, LONG(m.lines[i].size()), &m.lines[i][0]);
+    }
+    if (m.focused && !m.readOnly) {
+        LONG last = LineCount(m) - 1;
+        LONG row = last - m.first;
+        LONG x = area.xLeft + kTextMargin +
+                 GpiQueryTextWidth(hps, LONG(m.lines[last].size()), m.lines[last].c_str());
+        RECTL caret{x, area.yTop - (row + 1) * h, x + 1, area.yTop - row * h};
+        WinFillRect(hps, &caret, SYSCLR_WINDOWTEXT);
+    }
+    GpiSetClipRect(hps, nullptr);
+    WinEndPaint(hps);
+}
+
+// ---- The procedure ----------------------------------------------------------------
+
+LONG QueryLineText(const Mle& m, LONG line, LONG cchMax, char* buffer) {
+    if (!buffer || cchMax <= 0) {
+        return 0;
+    }
+    const std::string& text = (line >= 0 && line < LineCount(m)) ? m.lines[line] : std::string();
+    LONG n = std::min<LONG>(LONG(text.size()), cchMax - 1);
+    memcpy(buffer, text.data(), size_t(n));
+    buffer[n] = '\0';
+    return n;
+}
+
+std::string WindowTextOf(HWND hwnd) {
+    std::string text(size_t(WinQueryWindowTextLength(hwnd)) + 1, '\0');
+    text.resize(size_t(WinQueryWindowText(hwnd, LONG(text.size()), &text[0])));
+    return text;
+}
+
+void Create(HWND hwnd) {
+    auto m = std::make_unique<Mle>();
+    ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
+    m->hwnd = hwnd;
+    m->readOnly = (style & MLS_READONLY) != 0;
+    m->wordWrap = (style & MLS_WORDWRAP) != 0;
+    m->border = (style & MLS_BORDER) != 0;
+    m->tm = QueryTextMetrics(hwnd);
+    m->text = WindowTextOf(hwnd);
+    if (style & MLS_VSCROLL) {
+        m->vbar = WinCreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT, 0, 0,
+                                  kScrollBarThickness, kScrollBarThickness, hwnd, HWND_TOP,
+                                  kVertBarId, nullptr, nullptr);
+    }
+    WinSetWindowPtr(hwnd, 0, m.get());
+    Relayout(*m.release());
+}
+
+MRESULT EXPENTRY MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    Mle* m = StateOf(hwnd);
+    if (msg == WM_CREATE) {
+        Create(hwnd);
+        return 0;
+    }
+    if (!m) {
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+    switch (msg) {
+        case WM_DESTROY:
+            WinSetWindowPtr(hwnd, 0, nullptr);
+            delete m;
+            return 0;
+        case WM_PAINT:
+            Paint(*m);
+            return 0;
+        case WM_SETWINDOWPARAMS:
+            m->text = WindowTextOf(hwnd);
+            Relayout(*m);
+            return MRFROMLONG(TRUE);
+        case WM_SIZE:
+            Relayout(*m);
+            return 0;
+        case WM_ENABLE:
+            WinInvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        case WM_SETFOCUS:
+            m->focused = SHORT1FROMMP(mp2) != 0;
+            WinInvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        case WM_BUTTON1DOWN:
+            if (WinQueryFocus(HWND_DESKTOP) != hwnd) {
+                WinSetFocus(HWND_DESKTOP, hwnd);
+            }
+            return MRFROMLONG(TRUE);
+        case WM_BUTTON1UP:
+        case WM_BUTTON1DBLCLK:
+            return MRFROMLONG(TRUE);
+        case WM_MOUSEWHEEL:
+            ScrollTo(*m, m->first - SHORT(SHORT1FROMMP(mp2)) * kWheelLines);
+            return MRFROMLONG(TRUE);
+        case WM_VSCROLL:
+            VScroll(*m, mp2);
+            return 0;
+        case WM_CHAR:
+            if (Key(*m, SHORT1FROMMP(mp1), char(CHAR1FROMMP(mp2)), SHORT2FROMMP(mp2))) {
+                return MRFROMLONG(TRUE);
+            }
+            break;
+        case MLM_QUERYFIRSTLINE:
+            return MRFROMLONG(m->first);
+        case MLM_QUERYLINECOUNT:
+            return MRFROMLONG(LineCount(*m));
+        case MLM_QUERYLINETEXT:
+            return MRFROMLONG(QueryLineText(*m, SHORT(SHORT1FROMMP(mp1)), SHORT2FROMMP(mp1),
+                                            static_cast<char*>(PVOIDFROMMP(mp2))));
+        case MLM_SETREADONLY:
+            m->readOnly = LONGFROMMP(mp1) != 0;
+            WinInvalidateRect(hwnd, nullptr, FALSE);
+            return MRFROMLONG(TRUE);
+        case WM_QUERYDLGCODE:
+            return MRFROMLONG(DLGC_MLE | DLGC_WANTARROWS);
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace
+
+extern const ClassDescriptor kMleClass;
+const ClassDescriptor kMleClass = {WC_MLE, MleProc, CS_SIZEREDRAW, 4};
+
+}  // namespace pm
