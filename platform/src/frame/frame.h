@@ -1,0 +1,48 @@
+// What a frame window and its parts (title bar, system menu, min/max
+// buttons, menu bar) share: private classes and messages, part sizes.
+#pragma once
+
+#include "pm/resources.h"
+#include "pm/win.h"
+
+namespace pm {
+
+// Classes of frame parts that programs never create themselves.
+#define WC_MINMAX ((PCSZ) "#MinMax")
+#define WC_MENUPOPUP ((PCSZ) "#MenuPopup")
+
+// Private messages between a frame and its parts; below WM_USER and above
+// every public control message.
+enum : ULONG {
+    FM_QUERYICON = 0x0E00,  // result: the frame's const ICONTEMPLATE*, or null
+    FM_QUERYSTATE,          // result: a FrameState
+    MM_STARTMENUMODE,       // menu: mp1 bar item, mp2 TRUE to drop its submenu down
+    MM_TRANSLATEKEY,        // menu: mp1/mp2 of a WM_CHAR; TRUE when it is the menu's key
+    MM_ISMENUMODE,          // menu: TRUE while the menu holds the keyboard
+    MM_SETHILITE,           // drop-down: mp1 item index or -1
+    MM_QUERYHILITE,         // drop-down: result the highlighted index or -1
+    MM_ITEMFROMPOINT,       // drop-down: mp1 MPFROM2SHORT(x, y); result index or -1
+};
+
+enum class FrameState { Normal, Minimized, Maximized };
+
+// Class styles of the parts.
+#define MS_SYSMENU 0x0001     // WC_MENU: a system menu button, commands as WM_SYSCOMMAND
+#define MMS_MINBUTTON 0x0001  // WC_MINMAX: has a minimise button
+#define MMS_MAXBUTTON 0x0002  // WC_MINMAX: has a maximise button
+
+// Heights of the title bar row and of the menu bar, from the system font.
+LONG TitleBarHeight(HWND hwnd);
+LONG MenuBarHeight(HWND hwnd);
+
+// Places the frame's parts and client for its current size.
+void UpdateFrameLayout(HWND hwndFrame);
+
+// The system menu button of a frame with FCF_SYSMENU, FID_SYSMENU.
+HWND CreateSystemMenu(HWND hwndFrame, ULONG flCreateFlags);
+// Draws the system menu button: the icon when there is one, else a mark.
+void DrawSystemMenuButton(HPS hps, const RECTL& rcl, const ICONTEMPLATE* icon, bool selected);
+
+FrameState QueryFrameState(HWND hwndFrame);
+
+}  // namespace pm
