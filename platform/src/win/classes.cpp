@@ -6,6 +6,11 @@ extern const ClassDescriptor kListBoxClass;
 extern const ClassDescriptor kComboBoxClass;
 extern const ClassDescriptor kMleClass;
 extern const ClassDescriptor kScrollBarClass;
+extern const ClassDescriptor kFrameClass;
+extern const ClassDescriptor kTitleBarClass;
+extern const ClassDescriptor kMinMaxClass;
+extern const ClassDescriptor kMenuClass;
+extern const ClassDescriptor kMenuPopupClass;
 
 // Each class's file defines its descriptor; this table registers them all.
 static const ClassDescriptor* const kBuiltinClasses[] = {
@@ -13,6 +18,11 @@ static const ClassDescriptor* const kBuiltinClasses[] = {
     &kComboBoxClass,
     &kMleClass,
     &kScrollBarClass,
+    &kFrameClass,
+    &kTitleBarClass,
+    &kMinMaxClass,
+    &kMenuClass,
+    &kMenuPopupClass,
 };
 
 void RegisterBuiltinClasses(HAB hab) {
