@@ -2,6 +2,9 @@
 
 namespace pm {
 
+extern const ClassDescriptor kButtonClass;
+extern const ClassDescriptor kStaticClass;
+extern const ClassDescriptor kEntryFieldClass;
 extern const ClassDescriptor kListBoxClass;
 extern const ClassDescriptor kComboBoxClass;
 extern const ClassDescriptor kMleClass;
@@ -14,6 +17,9 @@ extern const ClassDescriptor kMenuPopupClass;
 
 // Each class's file defines its descriptor; this table registers them all.
 static const ClassDescriptor* const kBuiltinClasses[] = {
+    &kButtonClass,
+    &kStaticClass,
+    &kEntryFieldClass,
     &kListBoxClass,
     &kComboBoxClass,
     &kMleClass,
