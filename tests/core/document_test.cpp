@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/cfg.h"
+#include "files.h"
+
+namespace {
+
+struct RoundTrip {
+    const char* name;
+    std::string file;
+    std::vector<std::string> lines;
+    std::string saved;
+};
+
+void PrintTo(const RoundTrip& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ConfigRoundTrip : public testing::TestWithParam<RoundTrip> {};
+
+TEST_P(ConfigRoundTrip, LoadsTheLinesAndSavesThemWithCrLf) {
+    TempFolder folder;
+    std::string in = folder.Path("config.sys");
+    std::string out = folder.Path("config.vok");
+    WriteBytes(in, GetParam().file);
+    ConfigSys doc;
+    char directive[] = "N=SET NEVER=WRITTEN";
+    doc.LoadModifyLine(directive);
+
+    EXPECT_EQ(doc.Load(&in[0]), 0);
+    EXPECT_EQ(FileLines(doc), GetParam().lines);
+    EXPECT_EQ(doc.Save(&out[0]), 0);
+    EXPECT_EQ(ReadBytes(out), GetParam().saved);
+    EXPECT_EQ(DirectiveLines(doc), std::vector<std::string>{directive});
+}
+
+std::string Long(std::size_t length) {
+    std::string line;
+    for (std::size_t i = 0; i < length; ++i) {
+        line += static_cast<char>('a' + i % 26);
+    }
+    return line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextFiles, ConfigRoundTrip,
+    testing::Values(
+        RoundTrip{"CrLf", "A\r\nB\r\n", {"A", "B"}, "A\r\nB\r\n"},
+        RoundTrip{"NoFinalLineEnd", "A\r\nB", {"A", "B"}, "A\r\nB\r\n"},
+        RoundTrip{"LfOnly", "A\nB\n", {"A", "B"}, "A\r\nB\r\n"},
+        RoundTrip{"LoneCrInsideALine", "A\rB\r\nC\r\n", {"A\rB", "C"}, "A\rB\r\nC\r\n"},
+        RoundTrip{"CrAtTheVeryEnd", "A\r", {"A\r"}, "A\r\r\n"},
+        RoundTrip{"FinalEndOfFileMark", "A\r\nB\r\n\x1a", {"A", "B"}, "A\r\nB\r\n"},
+        RoundTrip{"InnerEndOfFileMark",
+                  "A\x1a\r\n\x1a\r\nB\x1a",
+                  {"A\x1a", "\x1a", "B"},
+                  "A\x1a\r\n\x1a\r\nB\r\n"},
+        RoundTrip{"OnlyTheEndOfFileMark", "\x1a", {}, ""},
+        RoundTrip{"EmptyLinesStay",
+                  "\r\nA\r\n\r\n\nB\r\n\r\n",
+                  {"", "A", "", "", "B", ""},
+                  "\r\nA\r\n\r\n\r\nB\r\n\r\n"},
+        RoundTrip{"NoBytes", "", {}, ""},
+        RoundTrip{
+            "HighBytes", "REM \xE9\xFF\x80\r\n", {"REM \xE9\xFF\x80"}, "REM \xE9\xFF\x80\r\n"},
+        RoundTrip{
+            "LineOf1999", Long(1999) + "\r\nB\r\n", {Long(1999), "B"}, Long(1999) + "\r\nB\r\n"},
+        RoundTrip{"LineOf5000",
+                  "A\r\n" + Long(5000) + "\r\n",
+                  {"A", Long(5000)},
+                  "A\r\n" + Long(5000) + "\r\n"}),
+    [](const testing::TestParamInfo<RoundTrip>& info) { return info.param.name; });
+
+TEST(ConfigLoad, ReplacesTheFileLinesOfTheLastLoadOnly) {
+    TempFolder folder;
+    std::string first = folder.Path("first");
+    std::string second = folder.Path("second");
+    WriteBytes(first, "ONE\r\nTWO\r\n");
+    WriteBytes(second, "THREE\r\n");
+    ConfigSys doc;
+    char directive[] = "P=LIBPATH=%ivok\\dll";
+    doc.LoadModifyLine(directive);
+    doc.Load(&first[0]);
+    doc.Load(&second[0]);
+    EXPECT_EQ(FileLines(doc), std::vector<std::string>{"THREE"});
+    EXPECT_EQ(DirectiveLines(doc), std::vector<std::string>{directive});
+}
+
+TEST(ConfigLoad, FailureLeavesNoFileLines) {
+    TempFolder folder;
+    std::string good = folder.Path("good");
+    std::string zero = folder.Path("zero");
+    WriteBytes(good, "KEEP\r\n");
+    WriteBytes(zero, std::string("A\r\nB\0C\r\n", 8));
+    const std::string unreadable[] = {folder.Path("missing"), folder.Path(""), zero};
+    for (std::string name : unreadable) {
+        ConfigSys doc;
+        ASSERT_EQ(doc.Load(&good[0]), 0);
+        EXPECT_NE(doc.Load(&name[0]), 0) << name;
+        EXPECT_TRUE(FileLines(doc).empty()) << name;
+    }
+}
+
+TEST(ConfigDirectives, AreCopiedInTheOrderHandedIn) {
+    ConfigSys doc;
+    char buffer[8] = "X";
+    doc.LoadModifyLine(buffer);
+    buffer[0] = '\0';
+    doc.LoadModifyLine(buffer);
+    std::strcpy(buffer, "Y");
+    doc.LoadModifyLine(buffer);
+    std::strcpy(buffer, "changed");
+    EXPECT_EQ(DirectiveLines(doc), (std::vector<std::string>{"X", "", "Y"}));
+    EXPECT_TRUE(FileLines(doc).empty());
+}
+
+TEST(ConfigSave, EmptyDocumentWritesNoBytes) {
+    TempFolder folder;
+    std::string out = folder.Path("config.vok");
+    WriteBytes(out, "OLD\r\n");
+    ConfigSys doc;
+    EXPECT_EQ(doc.Save(&out[0]), 0);
+    EXPECT_EQ(ReadBytes(out), "");
+}
+
+}  // namespace
