@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 
 #include "pm/win.h"
@@ -253,12 +254,34 @@ void SdlDriver::translateWindowEvent(const SDL_WindowEvent& w) {
     }
 }
 
+// Only a real display will do: SDL2 would otherwise fall back to drawing
+// off screen, and the program would run with nothing to see. SDL_VIDEODRIVER
+// in the environment still wins over this hint.
+std::string DisplayDrivers() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    if (wayland && *wayland && !(x11 && *x11)) {
+        return "wayland";
+    }
+    return wayland && *wayland ? "x11,wayland" : "x11";
+}
+
+std::string DisplayName() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string name = x11 && *x11 ? std::string("DISPLAY=") + x11 : "no DISPLAY";
+    if (wayland && *wayland) {
+        name += std::string(", WAYLAND_DISPLAY=") + wayland;
+    }
+    return name;
+}
+
 }  // namespace
 
 std::unique_ptr<Driver> CreateSdlDriver(int width, int height, std::string* error) {
-    auto fail = [error](const char* what) -> std::unique_ptr<Driver> {
+    auto fail = [error](const std::string& what) -> std::unique_ptr<Driver> {
         if (error) {
-            *error = std::string(what) + ": " + SDL_GetError();
+            *error = what + ": " + SDL_GetError();
         }
         SDL_Quit();
         return nullptr;
@@ -266,8 +289,9 @@ std::unique_ptr<Driver> CreateSdlDriver(int width, int height, std::string* erro
     // The framebuffer must never go through OpenGL: it costs start-up time
     // and memory for nothing a software surface cannot do.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayDrivers().c_str());
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        return fail("cannot open the display with SDL2");
+        return fail("cannot open the display with SDL2 (" + DisplayName() + ")");
     }
     Uint32 wakeType = SDL_RegisterEvents(1);
     if (wakeType == Uint32(-1)) {

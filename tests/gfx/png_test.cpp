@@ -1,0 +1,111 @@
+#include "gfx/png.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pm::Pixel;
+using pm::Rect;
+using pm::Surface;
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<Pixel> rows;  // top row first
+
+    Pixel at(int col, int row) const { return rows[size_t(row) * width + col]; }
+};
+
+Image ReadPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Image out;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        ADD_FAILURE() << "cannot read " << path << ": " << image.message;
+        return out;
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
+    EXPECT_TRUE(png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) << image.message;
+    out.width = int(image.width);
+    out.height = int(image.height);
+    for (size_t i = 0; i + 2 < bytes.size(); i += 3) {
+        out.rows.push_back(Pixel(bytes[i]) << 16 | Pixel(bytes[i + 1]) << 8 | bytes[i + 2]);
+    }
+    return out;
+}
+
+// Every pixel different, so a shifted or flipped copy shows.
+Surface Pattern(int width, int height) {
+    Surface s(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            s.setPixel(x, y, Pixel(x * 7) << 16 | Pixel(y * 5) << 8 | Pixel((x + y) & 0xFF));
+        }
+    }
+    return s;
+}
+
+class PngOutput : public ::testing::Test {
+  protected:
+    std::string path_ =
+        (std::filesystem::temp_directory_path() / ("gfx-png-" + std::to_string(getpid()) + ".png"))
+            .string();
+    void TearDown() override { std::remove(path_.c_str()); }
+};
+
+struct AreaCase {
+    const char* name;
+    Rect area;
+    Rect expected;  // the part of the surface written
+};
+
+void PrintTo(const AreaCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PngAreas : public PngOutput, public ::testing::WithParamInterface<AreaCase> {};
+
+TEST_P(PngAreas, ReadsBackWithSizeAndPixels) {
+    Surface s = Pattern(30, 20);
+    ASSERT_TRUE(pm::WritePng(path_, s, GetParam().area));
+    Image image = ReadPng(path_);
+    const Rect& want = GetParam().expected;
+    ASSERT_EQ(image.width, want.width());
+    ASSERT_EQ(image.height, want.height());
+    for (int row = 0; row < image.height; ++row) {
+        for (int col = 0; col < image.width; ++col) {
+            ASSERT_EQ(image.at(col, row), s.pixel(want.left + col, want.top - 1 - row))
+                << col << "," << row;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PngAreas,
+                         ::testing::Values(AreaCase{"Whole", {0, 0, 30, 20}, {0, 0, 30, 20}},
+                                           AreaCase{"Window", {4, 3, 17, 11}, {4, 3, 17, 11}},
+                                           AreaCase{"OnePixel", {29, 19, 30, 20}, {29, 19, 30, 20}},
+                                           AreaCase{
+                                               "PartlyOutside", {-5, 10, 12, 40}, {0, 10, 12, 20}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PngOutput, NothingToWriteFails) {
+    Surface s = Pattern(10, 10);
+    EXPECT_FALSE(pm::WritePng(path_, s, {20, 20, 30, 30}));
+    EXPECT_FALSE(pm::WritePng(path_, s, {5, 5, 5, 9}));
+    EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+TEST_F(PngOutput, UnwritablePathFails) {
+    Surface s = Pattern(10, 10);
+    EXPECT_FALSE(pm::WritePng("/nonexistent-dir/shot.png", s, s.bounds()));
+}
+
+}  // namespace
