@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "pm/dos.h"
+#include "support.h"
+
+using namespace kerneltest;
+
+namespace {
+
+class HostPathTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        MakeFolders(root / "e/Kit/Bin");
+        WriteFile(root / "e/Kit/Bin/Tool.EXE", "");
+        WriteFile(root / "e/CONFIG.SYS", "");
+        WriteFile(root / "e/readme", "");
+        WriteFile(root / "e/README", "");
+        env.Set("PM_DRIVES", "e=" + (root / "e"));
+        cwd.emplace(root / "e");
+    }
+
+    TempDir root;
+    ScopedEnv env;
+    std::optional<ScopedCwd> cwd;
+};
+
+struct MappedCase {
+    const char* drivePath;
+    const char* expected;  // below the drive's folder; "" for the folder itself
+};
+
+TEST_F(HostPathTest, DrivePathsMapIntoTheDriveFolderIgnoringCase) {
+    const MappedCase cases[] = {
+        {"E:\\config.sys", "/CONFIG.SYS"},
+        {"e:/kit/bin/tool.exe", "/Kit/Bin/Tool.EXE"},
+        {"e:\\KIT/bin\\TOOL.exe", "/Kit/Bin/Tool.EXE"},
+        {"e:\\kit\\New\\File.Txt", "/Kit/New/File.Txt"},  // new names keep their case
+        {"e:\\kit\\..\\config.sys", "/CONFIG.SYS"},
+        {"e:\\.\\kit\\\\bin\\", "/Kit/Bin"},
+        {"e:\\", ""},
+        {"e:", ""},
+        {"e:\\readme", "/readme"},  // an exact name wins over a case match
+        {"e:\\README", "/README"},
+    };
+    for (const auto& c : cases) {
+        char host[4096] = "";
+        EXPECT_EQ(DosQueryHostPath(c.drivePath, host, sizeof host), NO_ERROR) << c.drivePath;
+        EXPECT_EQ(host, root / "e" + c.expected) << c.drivePath;
+    }
+}
+
+TEST_F(HostPathTest, PathsWithoutDriveStayRelativeToTheStartFolder) {
+    const MappedCase cases[] = {
+        {"x.zip", "x.zip"},
+        {"sub\\x.zip", "sub/x.zip"},
+        {"kit\\BIN\\tool.exe", "Kit/Bin/Tool.EXE"},
+    };
+    for (const auto& c : cases) {
+        char host[4096] = "";
+        EXPECT_EQ(DosQueryHostPath(c.drivePath, host, sizeof host), NO_ERROR) << c.drivePath;
+        EXPECT_STREQ(host, c.expected) << c.drivePath;
+    }
+}
+
+struct RefusedCase {
+    const char* drivePath;
+    APIRET expected;
+};
+
+TEST_F(HostPathTest, RefusesPathsLeavingTheDriveAndUnmappedDrives) {
+    const RefusedCase cases[] = {
+        {"e:\\..", ERROR_ACCESS_DENIED},
+        {"e:\\..\\x", ERROR_ACCESS_DENIED},
+        {"e:/kit/../../e/config.sys", ERROR_ACCESS_DENIED},
+        {"e:\\.\\kit\\.\\..\\..", ERROR_ACCESS_DENIED},
+        {"e:..\\x", ERROR_ACCESS_DENIED},
+        {"f:\\config.sys", ERROR_INVALID_DRIVE},
+    };
+    for (const auto& c : cases) {
+        char host[4096] = "untouched";
+        EXPECT_EQ(DosQueryHostPath(c.drivePath, host, sizeof host), c.expected) << c.drivePath;
+        EXPECT_STREQ(host, "untouched") << c.drivePath;
+    }
+}
+
+TEST_F(HostPathTest, RefusesABufferTooSmallForTheResult) {
+    std::string expected = root / "e/CONFIG.SYS";
+    std::string host(expected.size() + 1, '\0');
+    EXPECT_EQ(DosQueryHostPath("e:\\config.sys", host.data(), expected.size()),
+              ERROR_BUFFER_OVERFLOW);
+    EXPECT_EQ(DosQueryHostPath("e:\\config.sys", host.data(), expected.size() + 1), NO_ERROR);
+    EXPECT_STREQ(host.c_str(), expected.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// Appends to the file named by RECORDER_LOG how it was started: its
+// arguments, whether standard input is the null device, and the variables
+// named in RECORDER_ENV. Ends with the status RECORDER_EXIT, or by a signal
+// when RECORDER_SIGNAL is set.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+bool StdinIsNullDevice() {
+    struct stat input, null;
+    return fstat(STDIN_FILENO, &input) == 0 && stat("/dev/null", &null) == 0 &&
+           S_ISCHR(input.st_mode) && input.st_rdev == null.st_rdev;
+}
+
+void WriteRecord(std::ostream& out, int argc, char** argv) {
+    out << "argc " << argc << '\n';
+    for (int i = 0; i < argc; ++i) {
+        out << "arg " << argv[i] << '\n';
+    }
+    out << "stdin " << (StdinIsNullDevice() ? "null" : "other") << '\n';
+    const char* names = std::getenv("RECORDER_ENV");
+    std::istringstream list(names ? names : "");
+    for (std::string name; std::getline(list, name, ',');) {
+        const char* value = std::getenv(name.c_str());
+        out << "env " << name << (value ? "=" + std::string(value) : " unset") << '\n';
+    }
+    out << "end\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (const char* log = std::getenv("RECORDER_LOG")) {
+        std::ofstream out(log, std::ios::app);
+        WriteRecord(out, argc, argv);
+    }
+    if (std::getenv("RECORDER_SIGNAL")) {
+        kill(getpid(), SIGKILL);
+    }
+    const char* status = std::getenv("RECORDER_EXIT");
+    return status ? std::atoi(status) : 0;
+}

@@ -1,0 +1,73 @@
+// Fixtures shared by the kernel tests: temporary folders, environment and
+// working directory changes undone at the end, and starting programs.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kerneltest {
+
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+// Sets or unsets environment variables, restoring them when destroyed.
+class ScopedEnv {
+  public:
+    ~ScopedEnv();
+    void Set(const std::string& name, const std::optional<std::string>& value);
+
+  private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+class ScopedCwd {
+  public:
+    explicit ScopedCwd(const std::string& folder);
+    ~ScopedCwd();
+
+  private:
+    std::string saved_;
+};
+
+std::string CurrentFolder();
+void WriteFile(const std::string& path, const std::string& content);
+std::string ReadFile(const std::string& path);
+bool PathExists(const std::string& path);
+void MakeFolders(const std::string& path);
+// Every file and folder below root, relative to it.
+std::vector<std::string> TreeBelow(const std::string& root);
+
+// One start of the recording program, read back from its log.
+struct Record {
+    std::vector<std::string> argv;
+    bool stdinIsNull = false;
+    std::map<std::string, std::optional<std::string>> env;
+};
+std::vector<Record> ReadRecords(const std::string& log);
+
+struct RunResult {
+    int status = -1;
+    std::string errors;  // standard error
+};
+// Starts argv[0] with the test's environment, collecting standard error.
+RunResult Run(const std::vector<std::string>& argv);
+
+// An archive made by Python's zipfile; for a symbolic link, data is its target.
+struct ZipEntry {
+    std::string name;
+    std::string data;
+    bool symlink = false;
+};
+void MakeZip(const std::string& path, const std::vector<ZipEntry>& entries);
+
+}  // namespace kerneltest
