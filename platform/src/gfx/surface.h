@@ -2,6 +2,7 @@
 // pixel, rectangles exclude their right and top edges.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,0 +1,97 @@
+#include "gfx/surface.h"
+
+#include <algorithm>
+
+namespace pm {
+
+Rect Rect::intersect(const Rect& o) const {
+    Rect r{std::max(left, o.left), std::max(bottom, o.bottom), std::min(right, o.right),
+           std::min(top, o.top)};
+    if (r.empty()) {
+        return Rect{};
+    }
+    return r;
+}
+
+Rect Rect::unite(const Rect& o) const {
+    if (empty()) {
+        return o;
+    }
+    if (o.empty()) {
+        return *this;
+    }
+    return {std::min(left, o.left), std::min(bottom, o.bottom), std::max(right, o.right),
+            std::max(top, o.top)};
+}
+
+Surface::Surface(int width, int height, Pixel fill)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      pixels_(size_t(width_) * height_, fill) {}
+
+void Surface::resize(int width, int height, Pixel fill) {
+    Surface grown(width, height, fill);
+    grown.blit(*this, bounds(), 0, 0, grown.bounds());
+    *this = std::move(grown);
+}
+
+Pixel Surface::pixel(int x, int y) const {
+    if (!bounds().contains(x, y)) {
+        return 0;
+    }
+    return pixels_[size_t(height_ - 1 - y) * width_ + x];
+}
+
+void Surface::setPixel(int x, int y, Pixel p) {
+    if (bounds().contains(x, y)) {
+        pixels_[size_t(height_ - 1 - y) * width_ + x] = p;
+    }
+}
+
+void Surface::fill(const Rect& r, Pixel p, const Rect& clip) {
+    Rect area = r.intersect(clip).intersect(bounds());
+    for (int y = area.bottom; y < area.top; ++y) {
+        Pixel* row = &pixels_[size_t(height_ - 1 - y) * width_];
+        std::fill(row + area.left, row + area.right, p);
+    }
+}
+
+void Surface::invert(const Rect& r, const Rect& clip) {
+    Rect area = r.intersect(clip).intersect(bounds());
+    for (int y = area.bottom; y < area.top; ++y) {
+        Pixel* row = &pixels_[size_t(height_ - 1 - y) * width_];
+        for (int x = area.left; x < area.right; ++x) {
+            row[x] ^= 0xFFFFFF;
+        }
+    }
+}
+
+void Surface::blend(int x, int y, Pixel colour, uint8_t coverage, const Rect& clip) {
+    if (coverage == 0 || !clip.contains(x, y) || !bounds().contains(x, y)) {
+        return;
+    }
+    Pixel& dst = pixels_[size_t(height_ - 1 - y) * width_ + x];
+    Pixel out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        unsigned d = (dst >> shift) & 0xFF;
+        unsigned c = (colour >> shift) & 0xFF;
+        unsigned v = (c * coverage + d * (255 - coverage) + 127) / 255;
+        out |= Pixel(v) << shift;
+    }
+    dst = out;
+}
+
+void Surface::blit(const Surface& src, const Rect& srcRect, int dx, int dy, const Rect& clip) {
+    Rect from = srcRect.intersect(src.bounds());
+    Rect to =
+        from.offset(dx - srcRect.left, dy - srcRect.bottom).intersect(clip).intersect(bounds());
+    int sx = srcRect.left - dx;
+    int sy = srcRect.bottom - dy;
+    for (int y = to.bottom; y < to.top; ++y) {
+        const Pixel* in = &src.pixels_[size_t(src.height_ - 1 - (y + sy)) * src.width_];
+        Pixel* out = &pixels_[size_t(height_ - 1 - y) * width_];
+        std::copy(in + to.left + sx, in + to.right + sx, out + to.left);
+    }
+}
+
+}  // namespace pm

@@ -1,0 +1,177 @@
+// Turns driver and injected input into messages: keys to the focus window,
+// mouse to the capture window or the window under the pointer.
+#include "win/core.h"
+
+namespace pm {
+
+namespace {
+
+constexpr USHORT kModifiers = KC_SHIFT | KC_CTRL | KC_ALT;
+
+bool KeyMessage(const InputEvent& e, QMSG* msg) {
+    Core& c = core();
+    HWND target = c.focus ? c.focus : c.active;
+    if (!FindWindow(target)) {
+        return false;
+    }
+    USHORT flags = e.flags & kModifiers;
+    USHORT vk = e.type == InputEvent::Type::Key ? e.vkey : 0;
+    if (vk == VK_TAB && (flags & KC_SHIFT)) {
+        vk = VK_BACKTAB;
+    }
+    if (vk) {
+        flags |= KC_VIRTUALKEY;
+    }
+    if (e.ch) {
+        flags |= KC_CHAR;
+    }
+    *msg = QMSG{target,
+                WM_CHAR,
+                MPFROM2SHORT(flags, 1),
+                MPFROM2SHORT(static_cast<unsigned char>(e.ch), vk),
+                0,
+                POINTL{0, 0}};
+    return true;
+}
+
+// The window that keeps input from blocked: a window it owns, or the one
+// that window in turn opened.
+HWND ModalFor(HWND blocked, size_t depth) {
+    if (depth == 0) {
+        return NULLHANDLE;
+    }
+    for (HWND h : TopLevelsTopFirst()) {
+        Window* t = FindWindow(h);
+        if (!t || !IsShowing(h) || !t->owner || !IsDescendant(t->owner, blocked) ||
+            IsDescendant(h, blocked)) {
+            continue;
+        }
+        if (t->enabledFlag()) {
+            return h;
+        }
+        HWND inner = ModalFor(h, depth - 1);
+        return inner ? inner : h;
+    }
+    return NULLHANDLE;
+}
+
+ULONG MouseMessageFor(const InputEvent& e) {
+    using T = InputEvent::Type;
+    switch (e.type) {
+        case T::MouseMove:
+            return WM_MOUSEMOVE;
+        case T::ButtonDown:
+            return e.button == 2 ? WM_BUTTON2DOWN : WM_BUTTON1DOWN;
+        case T::ButtonUp:
+            return e.button == 2 ? WM_BUTTON2UP : WM_BUTTON1UP;
+        default:
+            return WM_MOUSEWHEEL;
+    }
+}
+
+// A press activates and raises its top-level window, or, on a window kept
+// disabled by a dialog it opened, brings that dialog forward instead.
+bool ActivateForPress(HWND target, HWND blocked) {
+    if (blocked) {
+        if (HWND modal = ModalFor(blocked, core().windows.size())) {
+            ActivateTopLevel(modal, true);
+            return false;
+        }
+    }
+    if (!target) {
+        return false;
+    }
+    if (HWND top = TopLevelOf(target)) {
+        ActivateTopLevel(top, true);
+    }
+    return FindWindow(target) != nullptr;
+}
+
+bool MouseMessage(const InputEvent& e, QMSG* msg) {
+    Core& c = core();
+    HWND blocked = NULLHANDLE;
+    HWND target = c.capture;
+    if (!target) {
+        target = HitTest(e.x, e.y, &blocked);
+        if (e.type == InputEvent::Type::ButtonDown && !ActivateForPress(target, blocked)) {
+            return false;
+        }
+    }
+    if (!FindWindow(target)) {
+        return false;
+    }
+    POINTL o = DesktopOrigin(target);
+    MPARAM pos = MPFROM2SHORT(e.x - o.x, e.y - o.y);
+    MPARAM mp2 = e.type == InputEvent::Type::Wheel ? MPFROMSHORT(e.wheel) : MPVOID;
+    *msg = QMSG{target, MouseMessageFor(e), pos, mp2, 0, POINTL{e.x, e.y}};
+    return true;
+}
+
+void ResizeDesktop(int width, int height) {
+    Core& c = core();
+    Window* d = Desktop();
+    if (!d || width <= 0 || height <= 0) {
+        return;
+    }
+    int oldCx = d->cx, oldCy = d->cy;
+    d->cx = width;
+    d->cy = height;
+    d->backing->resize(width, height, kDesktopColour);
+    c.screen.resize(width, height, kDesktopColour);
+    d->invalid = d->rect();
+    c.screenDirty = c.screen.bounds();
+    WinSendMsg(HWND_DESKTOP, WM_SIZE, MPFROM2SHORT(oldCx, oldCy), MPFROM2SHORT(width, height));
+}
+
+// The host window was closed: ask the active program window to close.
+void RequestClose() {
+    HWND active = core().active;
+    if (!active) {
+        WinPostMsg(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
+        return;
+    }
+    HWND client = WinWindowFromID(active, FID_CLIENT);
+    WinPostMsg(client ? client : active, WM_CLOSE, MPVOID, MPVOID);
+}
+
+bool Route(const InputEvent& e, QMSG* msg) {
+    using T = InputEvent::Type;
+    switch (e.type) {
+        case T::Key:
+        case T::Char:
+            return KeyMessage(e, msg);
+        case T::MouseMove:
+        case T::ButtonDown:
+        case T::ButtonUp:
+        case T::Wheel:
+            return MouseMessage(e, msg);
+        case T::Resize:
+            ResizeDesktop(e.width, e.height);
+            return false;
+        case T::Quit:
+            RequestClose();
+            return false;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void QueueInput(const InputEvent& e) {
+    core().input.push_back(e);
+}
+
+bool NextInputMessage(QMSG* msg) {
+    auto& input = core().input;
+    while (!input.empty()) {
+        InputEvent e = input.front();
+        input.pop_front();
+        if (Route(e, msg)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace pm

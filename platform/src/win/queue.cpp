@@ -1,0 +1,325 @@
+// Anchor block, the message queue and the message loop calls. The posted
+// queue is the one part any thread may touch; it has its own lock.
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <unordered_set>
+
+#include "win/classes.h"
+#include "win/core.h"
+
+namespace pm {
+
+namespace {
+
+constexpr HAB kAnchorBlock = 0x100;
+constexpr HMQ kMessageQueue = 0x200;
+
+struct PostedQueue {
+    std::mutex lock;
+    std::deque<QMSG> messages;
+    std::unordered_set<HWND> live;  // windows a post may address
+    Driver* driver = nullptr;       // woken by posts; null while not running
+};
+
+PostedQueue& Posted() {
+    static PostedQueue queue;
+    return queue;
+}
+
+ULONG Now() {
+    using namespace std::chrono;
+    return ULONG(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool Matches(const QMSG& m, HWND filter, ULONG first, ULONG last) {
+    if (filter && m.hwnd != filter && !IsDescendant(m.hwnd, filter)) {
+        return false;
+    }
+    if (first == 0 && last == 0) {
+        return true;
+    }
+    return m.msg >= first && m.msg <= last;
+}
+
+bool TakePosted(QMSG* out, HWND filter, ULONG first, ULONG last, bool remove) {
+    PostedQueue& q = Posted();
+    std::lock_guard<std::mutex> guard(q.lock);
+    for (auto it = q.messages.begin(); it != q.messages.end(); ++it) {
+        if (Matches(*it, filter, first, last)) {
+            *out = *it;
+            if (remove) {
+                q.messages.erase(it);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// Posted messages to windows destroyed since are dropped here.
+bool NextPosted(QMSG* out, HWND filter, ULONG first, ULONG last, bool remove) {
+    while (TakePosted(out, filter, first, last, remove)) {
+        if (out->hwnd == NULLHANDLE || FindWindow(out->hwnd)) {
+            return true;
+        }
+        if (!remove) {
+            TakePosted(out, filter, first, last, true);
+        }
+    }
+    return false;
+}
+
+// Input already turned into a message by WinPeekMsg without removing it.
+std::deque<QMSG>& Peeked() {
+    static std::deque<QMSG> messages;
+    return messages;
+}
+
+bool NextInput(QMSG* out, bool remove) {
+    auto& peeked = Peeked();
+    if (peeked.empty()) {
+        QMSG m;
+        if (!NextInputMessage(&m)) {
+            return false;
+        }
+        peeked.push_back(m);
+    }
+    *out = peeked.front();
+    if (remove) {
+        peeked.pop_front();
+    }
+    return true;
+}
+
+void PollDriver() {
+    Core& c = core();
+    InputEvent e;
+    while (c.driver && c.driver->waitEvent(&e, 0)) {
+        QueueInput(e);
+    }
+}
+
+bool NextPaint(QMSG* out, HWND filter, ULONG first, ULONG last) {
+    HWND h = NextWindowToPaint();
+    if (!h) {
+        return false;
+    }
+    *out = QMSG{h, WM_PAINT, MPVOID, MPVOID, Now(), POINTL{0, 0}};
+    return Matches(*out, filter, first, last);
+}
+
+// One pass over the sources, in their order of priority.
+bool NextMessage(QMSG* out, HWND filter, ULONG first, ULONG last, bool remove, bool idle) {
+    if (NextPosted(out, filter, first, last, remove)) {
+        return true;
+    }
+    PollDriver();
+    QMSG m;
+    if (NextInput(&m, false) && Matches(m, filter, first, last)) {
+        NextInput(out, remove);
+        return true;
+    }
+    if (idle && IdleStepDue()) {
+        RunIdleStep();
+        return NextMessage(out, filter, first, last, remove, false);
+    }
+    return NextPaint(out, filter, first, last);
+}
+
+void WaitForSomething() {
+    Core& c = core();
+    ComposeAndPresent();
+    InputEvent e;
+    if (c.driver && c.driver->waitEvent(&e, IdleWaitMs())) {
+        QueueInput(e);
+    }
+}
+
+void StartDesktop(int width, int height) {
+    Core& c = core();
+    auto desktop = std::make_unique<Window>();
+    desktop->hwnd = HWND_DESKTOP;
+    desktop->className = "#Desktop";
+    desktop->proc = DesktopWndProc;
+    desktop->style = WS_VISIBLE;
+    desktop->cx = width;
+    desktop->cy = height;
+    desktop->backing = std::make_unique<Surface>(width, height, kDesktopColour);
+    desktop->invalid = desktop->rect();
+    c.windows[HWND_DESKTOP] = std::move(desktop);
+    c.screen = Surface(width, height, kDesktopColour);
+    c.screenDirty = c.screen.bounds();
+}
+
+bool ParseDesktopSize(int* width, int* height) {
+    const char* env = std::getenv("PM_DESKTOP");
+    *width = 800;
+    *height = 600;
+    if (!env || !*env) {
+        return true;
+    }
+    int w = 0, h = 0;
+    char extra = 0;
+    if (std::sscanf(env, "%dx%d%c", &w, &h, &extra) != 2 || w < 64 || h < 64 || w > 8192 ||
+        h > 8192) {
+        return false;
+    }
+    *width = w;
+    *height = h;
+    return true;
+}
+
+}  // namespace
+
+void RegisterLiveHandle(HWND hwnd, bool live) {
+    PostedQueue& q = Posted();
+    std::lock_guard<std::mutex> guard(q.lock);
+    if (live) {
+        q.live.insert(hwnd);
+    } else {
+        q.live.erase(hwnd);
+    }
+}
+
+void ClearPostedQueue() {
+    PostedQueue& q = Posted();
+    std::lock_guard<std::mutex> guard(q.lock);
+    q.messages.clear();
+    q.live.clear();
+    q.driver = nullptr;
+    Peeked().clear();
+}
+
+void ResetRunState() {
+    ClearPostedQueue();
+    ReleaseAllPS();
+    Core& c = core();
+    c.windows.clear();
+    c.classes.clear();
+    c.input.clear();
+    c.idle = IdleState{};
+    c.texts.clear();
+    c.textLog = false;
+    c.focus = c.capture = c.active = NULLHANDLE;
+    c.fontAveCharWidth = c.fontMaxBaselineExt = c.fontMaxDescender = 0;
+    c.screen = Surface();
+    c.screenDirty = Rect{};
+    c.nextHandle = 0x10000;
+    c.driver.reset();
+    c.running = false;
+}
+
+}  // namespace pm
+
+using namespace pm;
+
+HAB WinInitialize(ULONG) {
+    Core& c = core();
+    if (c.running) {
+        return kAnchorBlock;
+    }
+    int width, height;
+    if (!ParseDesktopSize(&width, &height)) {
+        std::fprintf(stderr, "PM_DESKTOP must be WIDTHxHEIGHT, e.g. 800x600\n");
+        return NULLHANDLE;
+    }
+    std::string error;
+    c.driver = CreateDriver(width, height, &error);
+    if (!c.driver) {
+        std::fprintf(stderr, "%s\n", error.empty() ? "no display driver" : error.c_str());
+        return NULLHANDLE;
+    }
+    c.running = true;
+    StartDesktop(width, height);
+    {
+        PostedQueue& q = Posted();
+        std::lock_guard<std::mutex> guard(q.lock);
+        q.live.insert(HWND_DESKTOP);
+        q.driver = c.driver.get();
+    }
+    RegisterBuiltinClasses(kAnchorBlock);
+    QueueScriptFromEnvironment();
+    return kAnchorBlock;
+}
+
+BOOL WinTerminate(HAB) {
+    Core& c = core();
+    if (!c.running) {
+        return FALSE;
+    }
+    {
+        PostedQueue& q = Posted();
+        std::lock_guard<std::mutex> guard(q.lock);
+        q.driver = nullptr;
+    }
+    DestroyAllWindows();
+    ResetRunState();
+    return TRUE;
+}
+
+HMQ WinCreateMsgQueue(HAB hab, LONG) {
+    return core().running && hab == kAnchorBlock ? kMessageQueue : NULLHANDLE;
+}
+
+BOOL WinDestroyMsgQueue(HMQ hmq) {
+    return hmq == kMessageQueue;
+}
+
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    PostedQueue& q = Posted();
+    std::lock_guard<std::mutex> guard(q.lock);
+    if (!q.driver || (hwnd != NULLHANDLE && !q.live.count(hwnd))) {
+        return FALSE;
+    }
+    q.messages.push_back(QMSG{hwnd, msg, mp1, mp2, Now(), POINTL{0, 0}});
+    q.driver->wake();
+    return TRUE;
+}
+
+MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    Window* w = FindWindow(hwnd);
+    if (!w || !w->proc) {
+        return 0;
+    }
+    return w->proc(hwnd, msg, mp1, mp2);
+}
+
+BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast) {
+    if (!pqmsg || !core().running) {
+        return FALSE;
+    }
+    while (!NextMessage(pqmsg, hwndFilter, msgFirst, msgLast, true, true)) {
+        WaitForSomething();
+        if (!core().running) {
+            return FALSE;
+        }
+    }
+    NoteMessageDelivered();
+    return pqmsg->msg != WM_QUIT;
+}
+
+BOOL WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast, ULONG fl) {
+    if (!pqmsg || !core().running) {
+        return FALSE;
+    }
+    bool remove = (fl & PM_REMOVE) != 0;
+    if (!NextMessage(pqmsg, hwndFilter, msgFirst, msgLast, remove, false)) {
+        return FALSE;
+    }
+    if (remove) {
+        NoteMessageDelivered();
+    }
+    return TRUE;
+}
+
+MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
+    if (!pqmsg || !FindWindow(pqmsg->hwnd)) {
+        return 0;
+    }
+    if (pqmsg->msg == WM_PAINT) {
+        DispatchPaint(pqmsg->hwnd);
+        return 0;
+    }
+    return WinSendMsg(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+}
