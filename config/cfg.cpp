@@ -132,12 +132,11 @@ int CreateTemporary(const std::string& target, std::string& name) {
     return -1;
 }
 
-// The owner is kept where the process may set it; the mode always.
-bool KeepAttributes(int fd, const struct stat& old) {
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-        (void)!fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-    }
-    return fchmod(fd, old.st_mode & 07777) == 0;
+// Setting the owner needs privileges; without them the group may still
+// be kept, and otherwise the file belongs to this process.
+bool KeepOwner(int fd, const struct stat& old) {
+    return fchown(fd, old.st_uid, old.st_gid) == 0 ||
+           fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -155,8 +154,13 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// The owner goes before the mode, since a change of owner clears set-id bits.
 bool FillTemporary(int fd, const std::string& bytes, const struct stat* old) {
-    bool ok = (!old || KeepAttributes(fd, *old)) && WriteAll(fd, bytes) && fsync(fd) == 0;
+    if (old) {
+        KeepOwner(fd, *old);
+    }
+    bool ok =
+        (!old || fchmod(fd, old->st_mode & 07777) == 0) && WriteAll(fd, bytes) && fsync(fd) == 0;
     return close(fd) == 0 && ok;
 }
 
