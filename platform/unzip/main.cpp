@@ -84,42 +84,59 @@ std::string ReadAll(int fd) {
     }
 }
 
-// Runs the host's unzip with stdin from the null device; with output given,
-// collects its standard output there.
-int RunUnzip(const std::string& unzip, const std::vector<std::string>& args,
-             std::string* output = nullptr) {
+// Starts the host's unzip with stdin from the null device and, when
+// stdoutFd is not -1, its standard output there. Returns the pid or -1.
+pid_t StartUnzip(const std::string& unzip, const std::vector<std::string>& args, int stdoutFd) {
     std::vector<char*> argv{const_cast<char*>("unzip")};
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
-
-    int pipeFds[2] = {-1, -1};
-    if (output && pipe2(pipeFds, O_CLOEXEC) != 0) {
-        return kNoHostUnzip;
-    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (output) {
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    if (stdoutFd != -1) {
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
     }
     pid_t pid = -1;
     int rc = posix_spawn(&pid, unzip.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (output) {
-        close(pipeFds[1]);
-        *output = ReadAll(pipeFds[0]);
-        close(pipeFds[0]);
-    }
     if (rc != 0) {
         Complain("cannot start " + unzip + ": " + std::strerror(rc));
+        return -1;
+    }
+    return pid;
+}
+
+int WaitForUnzip(pid_t pid) {
+    if (pid < 0) {
         return kNoHostUnzip;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return kNoHostUnzip;
+        }
     }
     return StatusOf(status);
+}
+
+// Runs the host's unzip; with output given, collects its standard output there.
+int RunUnzip(const std::string& unzip, const std::vector<std::string>& args,
+             std::string* output = nullptr) {
+    if (!output) {
+        return WaitForUnzip(StartUnzip(unzip, args, -1));
+    }
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        Complain(std::string("cannot make a pipe: ") + std::strerror(errno));
+        return kNoHostUnzip;
+    }
+    pid_t pid = StartUnzip(unzip, args, pipeFds[1]);
+    close(pipeFds[1]);
+    *output = ReadAll(pipeFds[0]);
+    close(pipeFds[0]);
+    return WaitForUnzip(pid);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
