@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,13 +36,6 @@ std::string EnvironmentKey() {
     const char* drives = std::getenv("PM_DRIVES");
     return (drives ? std::string("=") + drives : std::string("-")) + '\n' +
            EnvOr("PM_BOOTDRIVE", "") + '\n' + EnvOr("XDG_DATA_HOME", "") + '\n' + EnvOr("HOME", "");
-}
-
-ULONG DriveFromLetter(char letter) {
-    if (!std::isalpha(static_cast<unsigned char>(letter))) {
-        return 0;
-    }
-    return static_cast<ULONG>(std::toupper(static_cast<unsigned char>(letter)) - 'A' + 1);
 }
 
 ULONG BootDriveFromEnvironment() {
@@ -102,7 +94,7 @@ void SeedBootDrive(const fs::path& root, ULONG boot) {
     if (fs::exists(folder, error) || !fs::create_directories(folder, error)) {
         return;
     }
-    WriteSeedConfig(folder / "config.sys", static_cast<char>(std::toupper(letter)));
+    WriteSeedConfig(folder / "config.sys", static_cast<char>(letter - 'a' + 'A'));
 }
 
 void ScanUserDrives(DriveTable& table) {
@@ -174,6 +166,13 @@ DriveTable& Table() {
 }
 
 }  // namespace
+
+ULONG DriveFromLetter(char letter) {
+    if (letter >= 'a' && letter <= 'z') {
+        return static_cast<ULONG>(letter - 'a' + 1);
+    }
+    return letter >= 'A' && letter <= 'Z' ? static_cast<ULONG>(letter - 'A' + 1) : 0;
+}
 
 std::string DriveFolder(ULONG drive) {
     std::lock_guard<std::mutex> lock(tableMutex);

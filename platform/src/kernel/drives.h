@@ -9,6 +9,8 @@ namespace pm::kernel {
 
 constexpr ULONG kDriveCount = 26;  // A: = 1 ... Z: = 26
 
+// 1 for a or A, ... 26 for z or Z; 0 for anything else.
+ULONG DriveFromLetter(char letter);
 // The host folder of a drive, or "" when the drive is not mapped.
 std::string DriveFolder(ULONG drive);
 ULONG BootDrive();

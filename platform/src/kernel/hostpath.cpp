@@ -5,7 +5,6 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -82,7 +81,7 @@ class CaseMatcher {
 };
 
 bool HasDrive(PCSZ path) {
-    return std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+    return path[0] && path[1] == ':' && pm::kernel::DriveFromLetter(path[0]);
 }
 
 // Resolves "." and ".." within the drive; false when ".." would leave it.
@@ -103,8 +102,7 @@ bool Normalise(const std::vector<std::string>& parts, std::vector<std::string>& 
 }
 
 APIRET MapDrivePath(PCSZ path, std::string& host) {
-    ULONG drive = static_cast<ULONG>(std::toupper(static_cast<unsigned char>(path[0])) - 'A' + 1);
-    std::string folder = pm::kernel::DriveFolder(drive);
+    std::string folder = pm::kernel::DriveFolder(pm::kernel::DriveFromLetter(path[0]));
     if (folder.empty()) {
         return ERROR_INVALID_DRIVE;
     }
