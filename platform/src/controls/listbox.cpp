@@ -397,13 +397,13 @@ void Wheel(ListBox& lb, SHORT notches) {
 }
 
 LONG CursorTarget(const ListBox& lb, USHORT vk) {
-    // With nothing selected yet, the first arrow press selects the cursor item.
+    // With nothing selected yet, the first arrow press selects the first item.
     bool fresh = !lb.multiple && !AnySelected(lb);
     switch (vk) {
         case VK_UP:
-            return fresh ? lb.cursor : lb.cursor - 1;
+            return fresh ? 0 : lb.cursor - 1;
         case VK_DOWN:
-            return fresh ? lb.cursor : lb.cursor + 1;
+            return fresh ? 0 : lb.cursor + 1;
         case VK_PAGEUP:
             return lb.cursor - PageRows(lb);
         case VK_PAGEDOWN:

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+constexpr ULONG kComboId = 105;
+constexpr LONG kTemplateHeight = 120;
+
+class ComboBoxTest : public ControlTest {
+  protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        combo = Create(WC_COMBOBOX, CBS_DROPDOWNLIST, 40, 300, 120, kTemplateHeight, kComboId, "C");
+        InsertItems(combo, {"e", "c", "d"}, LIT_SORTASCENDING);
+        ClearNotices();
+    }
+
+    HWND DroppedList() { return FindChild(HWND_DESKTOP, WC_LISTBOX); }
+
+    void Key(USHORT vk, USHORT flags = 0) {
+        WinSetFocus(HWND_DESKTOP, combo);
+        pm::InjectKey(vk, flags);
+        Pump();
+    }
+
+    size_t Picks() { return TakeNotices(WM_CONTROL, CBN_LBSELECT).size(); }
+    bool Showing() { return Send(combo, CBM_ISLISTSHOWING) != 0; }
+    LONG Selection() { return Send(combo, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST)); }
+
+    void ClickField() {
+        RECTL r;
+        WinQueryWindowRect(combo, &r);
+        pm::InjectClick(combo, 5, r.yTop / 2);
+        Pump();
+    }
+
+    HWND combo = NULLHANDLE;
+};
+
+TEST_F(ComboBoxTest, ListMessagesReachItsList) {
+    EXPECT_EQ(Send(combo, LM_QUERYITEMCOUNT), 3);
+    EXPECT_EQ(ItemTexts(combo), (std::vector<std::string>{"c", "d", "e"}));
+    EXPECT_EQ(Selection(), LIT_NONE);
+    EXPECT_EQ(pm::WindowText(combo), "C") << "the template text stays until a pick";
+}
+
+TEST_F(ComboBoxTest, DropsBelowItselfWithItsWidthAndTheRestOfItsHeight) {
+    ClickField();
+    ASSERT_TRUE(Showing());
+    HWND list = DroppedList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(WinQueryWindow(list, QW_PARENT), HWND_DESKTOP);
+    SWP field{}, dropped{};
+    WinQueryWindowPos(combo, &field);
+    WinQueryWindowPos(list, &dropped);
+    EXPECT_EQ(dropped.cx, field.cx);
+    EXPECT_EQ(field.cy + dropped.cy, kTemplateHeight);
+    POINTL fieldBottom{0, 0};
+    WinMapWindowPoints(combo, HWND_DESKTOP, &fieldBottom, 1);
+    EXPECT_EQ(dropped.x, fieldBottom.x);
+    EXPECT_EQ(dropped.y + dropped.cy, fieldBottom.y);
+    EXPECT_EQ(Picks(), 0u);
+}
+
+TEST_F(ComboBoxTest, PickByMouseSendsOneNoticeAndShowsTheItem) {
+    ClickField();
+    HWND list = DroppedList();
+    ASSERT_TRUE(list);
+    Drawn at = WhereDrawn(list, "d");
+    ASSERT_TRUE(at.found);
+    pm::InjectClick(list, at.x + 2, at.y + 2);
+    Pump();
+    EXPECT_EQ(Picks(), 1u);
+    EXPECT_EQ(Selection(), 1);
+    EXPECT_EQ(pm::WindowText(combo), "d");
+    EXPECT_FALSE(Showing());
+    EXPECT_FALSE(DroppedList());
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+}
+
+TEST_F(ComboBoxTest, PickItemFromAutomation) {
+    ASSERT_TRUE(pm::PickItem(combo, "e"));
+    Pump();
+    EXPECT_EQ(Picks(), 1u);
+    EXPECT_EQ(pm::WindowText(combo), "e");
+}
+
+struct StepCase {
+    const char* name;
+    std::vector<USHORT> keys;
+    LONG selection;
+    const char* text;
+    size_t picks;
+};
+
+class StepPick : public ComboBoxTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(StepPick, UpAndDownPickWithoutDropping) {
+    const StepCase& c = GetParam();
+    for (USHORT vk : c.keys) {
+        Key(vk);
+        EXPECT_FALSE(Showing());
+    }
+    EXPECT_EQ(Selection(), c.selection);
+    EXPECT_EQ(pm::WindowText(combo), c.text);
+    EXPECT_EQ(Picks(), c.picks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ComboBox, StepPick,
+    ::testing::Values(StepCase{"DownPicksTheFirst", {VK_DOWN}, 0, "c", 1},
+                      StepCase{"DownDown", {VK_DOWN, VK_DOWN}, 1, "d", 2},
+                      StepCase{"BackUp", {VK_DOWN, VK_DOWN, VK_UP}, 0, "c", 3},
+                      StepCase{"UpAtTheTopIsNoPick", {VK_DOWN, VK_UP}, 0, "c", 1},
+                      StepCase{
+                          "DownAtTheEndIsNoPick", {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN}, 2, "e", 3}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(ComboBoxTest, EscClosesWithoutAPick) {
+    Key(VK_DOWN);
+    Picks();
+    Key(VK_DOWN, KC_ALT);
+    ASSERT_TRUE(Showing());
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    EXPECT_TRUE(Showing());
+    Key(VK_ESC);
+    EXPECT_FALSE(Showing());
+    EXPECT_EQ(Picks(), 0u);
+    EXPECT_EQ(Selection(), 0);
+    EXPECT_EQ(pm::WindowText(combo), "c");
+}
+
+TEST_F(ComboBoxTest, EnterPicksTheHighlightedItem) {
+    Send(combo, CBM_SHOWLIST, MPFROMSHORT(TRUE));
+    ASSERT_TRUE(Showing());
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    Key(VK_NEWLINE);
+    EXPECT_FALSE(Showing());
+    EXPECT_EQ(Picks(), 1u);
+    EXPECT_EQ(Selection(), 1);
+    EXPECT_EQ(pm::WindowText(combo), "d");
+}
+
+TEST_F(ComboBoxTest, ClickOutsideClosesWithoutAPick) {
+    ClickField();
+    ASSERT_TRUE(Showing());
+    pm::InjectClick(parent, 500, 20);
+    Pump();
+    EXPECT_FALSE(Showing());
+    EXPECT_EQ(Picks(), 0u);
+    EXPECT_EQ(Selection(), LIT_NONE);
+    ClickField();
+    EXPECT_TRUE(Showing()) << "drops again";
+    ClickField();
+    EXPECT_FALSE(Showing()) << "a click on the field closes it";
+}
+
+TEST_F(ComboBoxTest, TextLimitCutsTheShownText) {
+    Send(combo, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("zeta"));
+    Send(combo, EM_SETTEXTLIMIT, MPFROMSHORT(1));
+    Send(combo, CBM_SHOWLIST, MPFROMSHORT(TRUE));
+    Key(VK_END);
+    Key(VK_NEWLINE);
+    EXPECT_EQ(Picks(), 1u);
+    EXPECT_EQ(pm::WindowText(combo), "z");
+    char item[8];
+    Send(combo, LM_QUERYITEMTEXT, MPFROM2SHORT(Selection(), sizeof item), MPFROMP(item));
+    EXPECT_STREQ(item, "zeta");
+}
+
+TEST_F(ComboBoxTest, SelectItemShowsTheTextWithoutANotice) {
+    Send(combo, LM_SELECTITEM, MPFROMSHORT(2), MPFROMSHORT(TRUE));
+    EXPECT_EQ(pm::WindowText(combo), "e");
+    EXPECT_EQ(Picks(), 0u);
+    Send(combo, LM_DELETEALL);
+    EXPECT_EQ(Send(combo, LM_QUERYITEMCOUNT), 0);
+}
+
+TEST_F(ComboBoxTest, DestroyingTheComboRemovesItsList) {
+    Send(combo, CBM_SHOWLIST, MPFROMSHORT(TRUE));
+    ASSERT_TRUE(DroppedList());
+    WinDestroyWindow(combo);
+    EXPECT_FALSE(DroppedList());
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+}
+
+}  // namespace
