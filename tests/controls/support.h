@@ -2,6 +2,8 @@
 // controls tell it, and helpers that find where a control drew something.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
