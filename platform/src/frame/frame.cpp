@@ -98,7 +98,8 @@ void Place(HWND part, LONG x, LONG y, LONG cx, LONG cy) {
 }
 
 void ShowPart(HWND part, bool show) {
-    if (part && bool(WinIsWindowVisible(part)) != show) {
+    bool shown = (WinQueryWindowULong(part, QWL_STYLE) & WS_VISIBLE) != 0;
+    if (part && shown != show) {
         WinShowWindow(part, show);
     }
 }
@@ -442,6 +443,9 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                 return MRFROMLONG(TRUE);
             }
             break;
+        case WM_CAPTURECHANGED:
+            fd->sizingEdges = 0;
+            return 0;
         case FM_QUERYICON:
             return MRFROMP(fd->icon);
         case FM_QUERYSTATE:

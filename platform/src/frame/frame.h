@@ -18,7 +18,6 @@ enum : ULONG {
     FM_QUERYSTATE,          // result: a FrameState
     MM_STARTMENUMODE,       // menu: mp1 bar item, mp2 TRUE to drop its submenu down
     MM_TRANSLATEKEY,        // menu: mp1/mp2 of a WM_CHAR; TRUE when it is the menu's key
-    MM_ISMENUMODE,          // menu: TRUE while the menu holds the keyboard
     MM_SETHILITE,           // drop-down: mp1 item index or -1
     MM_QUERYHILITE,         // drop-down: result the highlighted index or -1
     MM_ITEMFROMPOINT,       // drop-down: mp1 MPFROM2SHORT(x, y); result index or -1

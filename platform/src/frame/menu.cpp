@@ -432,6 +432,11 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                 LeaveMenuMode(*d, false);
             }
             return 0;
+        case WM_CAPTURECHANGED:
+            if (d->menuMode && !d->leaving) {
+                LeaveMenuMode(*d, true);
+            }
+            return 0;
         case MM_TRANSLATEKEY:
             return MRFROMLONG(!d->menuMode && TranslateKey(*d, mp1, mp2));
         case MM_STARTMENUMODE:
@@ -440,8 +445,6 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                 Select(*d, LONGFROMMP(mp1), SHORT1FROMMP(mp2) != 0, true);
             }
             return 0;
-        case MM_ISMENUMODE:
-            return MRFROMLONG(d->menuMode);
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

@@ -1,0 +1,202 @@
+// The title bar, the system menu and the min/max buttons.
+#include "support.h"
+
+namespace frametest {
+namespace {
+
+// System menu Close by keyboard or mouse: WM_CLOSE to the client, whose
+// default procedure ends the message loop.
+struct CloseCase {
+    const char* name;
+    bool mouse;
+};
+
+class SystemMenuClose : public FrameTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(SystemMenuClose, EndsInCloseAndQuit) {
+    ASSERT_NE(CreateMain(), NULLHANDLE);
+    HWND sysmenu = Part(FID_SYSMENU);
+    ASSERT_NE(sysmenu, NULLHANDLE);
+    if (GetParam().mouse) {
+        Run({[&] { pm::ClickControl(frame, FID_SYSMENU); },
+             [&] {
+                 HWND dropDown = OpenDropDown(sysmenu);
+                 ASSERT_NE(dropDown, NULLHANDLE);
+                 POINTL spot = TextSpot(dropDown, "Close");
+                 pm::InjectClick(dropDown, spot.x, spot.y);
+             }});
+    } else {
+        Run({[] { pm::InjectChar(' ', KC_ALT); }, [] { pm::InjectChar('c'); }});
+    }
+    EXPECT_EQ(clientLog.closes, 1);
+    EXPECT_FALSE(fallbackQuit) << "WM_QUIT came from the default window procedure";
+    EXPECT_TRUE(clientLog.commands.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, SystemMenuClose,
+                         ::testing::Values(CloseCase{"Keyboard", false}, CloseCase{"Mouse", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SystemItemsCase {
+    const char* name;
+    ULONG flags;
+    std::vector<std::string> items;
+};
+
+class SystemMenuItems : public FrameTest, public ::testing::WithParamInterface<SystemItemsCase> {};
+
+TEST_P(SystemMenuItems, OfferWhatTheFrameHas) {
+    ASSERT_NE(CreateMain(GetParam().flags), NULLHANDLE);
+    HWND dropDown = NULLHANDLE;
+    Run({[] { pm::InjectChar(' ', KC_ALT); }, [&] { dropDown = OpenDropDown(Part(FID_SYSMENU)); },
+         [&] { EXPECT_EQ(TextsOf(dropDown), GetParam().items); }, [] { pm::InjectKey(VK_ESC); }});
+    EXPECT_NE(dropDown, NULLHANDLE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, SystemMenuItems,
+    ::testing::Values(
+        SystemItemsCase{"MainWindow", kMainFlags, {"Restore", "Minimize", "Maximize", "Close"}},
+        SystemItemsCase{"Dialog", FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, {"Close"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A frame without client with a procedure in front of its own, as a
+// dialog subclasses it: Close is its own WM_CLOSE.
+int frontCloses = 0;
+PFNWP frameProc = nullptr;
+MRESULT EXPENTRY FrontProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_CLOSE) {
+        ++frontCloses;
+        return 0;
+    }
+    return frameProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(FrameTest, SubclassedFrameWithoutClientClosesItself) {
+    ASSERT_NE(CreateBareFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, 300, 200), NULLHANDLE);
+    frontCloses = 0;
+    frameProc = WinSubclassWindow(frame, FrontProc);
+    ASSERT_NE(frameProc, nullptr);
+    Run({[] { pm::InjectChar(' ', KC_ALT); }, [] { pm::InjectChar('c'); }});
+    EXPECT_EQ(frontCloses, 1);
+    EXPECT_TRUE(WinIsWindow(hab, frame));
+}
+
+TEST_F(FrameTest, FrameWithoutClientShowsDialogGrey) {
+    ASSERT_NE(CreateBareFrame(FCF_TITLEBAR | FCF_DLGBORDER, 300, 200), NULLHANDLE);
+    EXPECT_EQ(pm::WindowPixel(frame, 150, 50), RgbOf(SYSCLR_DIALOGBACKGROUND));
+    EXPECT_EQ(pm::WindowPixel(frame, 150, 50), 0xD4D0C8u);
+}
+
+TEST_F(FrameTest, TitleBarFollowsTextAndActivation) {
+    ASSERT_NE(CreateMain(), NULLHANDLE);
+    HWND first = frame, title = Part(FID_TITLEBAR);
+    EXPECT_EQ(pm::WindowText(title), "Frame Test");
+    WinSetWindowText(first, "Renamed");
+    EXPECT_EQ(pm::WindowText(title), "Renamed");
+    EXPECT_EQ(TextsOf(title), std::vector<std::string>{"Renamed"});
+    EXPECT_EQ(pm::WindowPixel(title, 1, 1), RgbOf(SYSCLR_ACTIVETITLE));
+
+    ASSERT_NE(CreateMain(kMainFlags, "Second"), NULLHANDLE);
+    WinSetWindowPos(frame, NULLHANDLE, 0, 0, 200, 100, SWP_MOVE | SWP_SIZE);
+    EXPECT_EQ(pm::WindowPixel(title, 1, 1), RgbOf(SYSCLR_INACTIVETITLE));
+    WinSetActiveWindow(HWND_DESKTOP, first);
+    EXPECT_EQ(pm::WindowPixel(title, 1, 1), RgbOf(SYSCLR_ACTIVETITLE));
+}
+
+TEST_F(FrameTest, DraggingTheTitleBarMovesTheFrame) {
+    ASSERT_NE(CreateMain(), NULLHANDLE);
+    SWP before = PosOf(frame);
+    HWND title = Part(FID_TITLEBAR);
+    Run({[&] {
+        pm::InjectButton(title, 10, 5, true);
+        pm::InjectMouseMove(title, 40, -15);
+        pm::InjectButton(title, 40, -15, false);
+    }});
+    SWP after = PosOf(frame);
+    EXPECT_EQ(after.x, before.x + 30);
+    EXPECT_EQ(after.y, before.y - 20);
+    EXPECT_EQ(after.cx, before.cx);
+    EXPECT_EQ(after.cy, before.cy);
+}
+
+TEST_F(FrameTest, SystemMenuButtonShowsTheIcon) {
+    ASSERT_NE(CreateMain(), NULLHANDLE);
+    HWND withIcon = Part(FID_SYSMENU);
+    ASSERT_NE(CreateMain(kMainFlags & ~FCF_ICON, "No icon"), NULLHANDLE);
+    HWND withoutIcon = Part(FID_SYSMENU);
+    SWP s = PosOf(withIcon);
+    EXPECT_EQ(pm::WindowPixel(withIcon, s.cx / 2, s.cy / 2), RgbOf(CLR_RED));
+    EXPECT_EQ(pm::WindowPixel(withIcon, s.cx / 2, 3), RgbOf(CLR_BLUE)) << "the rim";
+    EXPECT_NE(pm::WindowPixel(withoutIcon, s.cx / 2, s.cy / 2), RgbOf(CLR_RED));
+}
+
+// Min/max buttons: the minimise button is the left one, maximise the right.
+enum class Press { Min, Max, TitleBar };
+
+struct MinMaxCase {
+    const char* name;
+    std::vector<Press> presses;
+    enum Expect { Restored, Maximized, Minimized } expect;
+};
+
+const MinMaxCase kMinMaxCases[] = {
+    {"MaximizeFillsTheDesktop", {Press::Max}, MinMaxCase::Maximized},
+    {"MaximizeTwiceRestores", {Press::Max, Press::Max}, MinMaxCase::Restored},
+    {"MinimizeShrinksToTheTitleBar", {Press::Min}, MinMaxCase::Minimized},
+    {"ClickOnMinimizedTitleRestores", {Press::Min, Press::TitleBar}, MinMaxCase::Restored},
+    {"MaxButtonRestoresMinimized", {Press::Min, Press::Max}, MinMaxCase::Restored},
+    {"MinimizeFromMaximizedThenRestore",
+     {Press::Max, Press::Min, Press::TitleBar},
+     MinMaxCase::Restored},
+};
+
+class MinMax : public FrameTest, public ::testing::WithParamInterface<MinMaxCase> {};
+
+TEST_P(MinMax, ButtonsChangeTheFrame) {
+    const MinMaxCase& c = GetParam();
+    ASSERT_NE(CreateMain(), NULLHANDLE);
+    SWP normal = PosOf(frame);
+    std::vector<std::function<void()>> steps;
+    for (Press press : c.presses) {
+        steps.push_back([this, press] {
+            HWND target = Part(press == Press::TitleBar ? FID_TITLEBAR : FID_MINMAX);
+            SWP s = PosOf(target);
+            LONG x = press == Press::Min ? s.cx / 4 : press == Press::Max ? s.cx * 3 / 4 : s.cx / 2;
+            pm::InjectClick(target, x, s.cy / 2);
+        });
+    }
+    Run(steps);
+
+    SWP now = PosOf(frame);
+    LONG cxDesk = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    LONG cyDesk = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    switch (c.expect) {
+        case MinMaxCase::Restored:
+            EXPECT_EQ(std::vector<LONG>({now.x, now.y, now.cx, now.cy}),
+                      std::vector<LONG>({normal.x, normal.y, normal.cx, normal.cy}));
+            EXPECT_TRUE(WinIsWindowVisible(client));
+            EXPECT_TRUE(WinIsWindowVisible(Part(FID_MENU)));
+            break;
+        case MinMaxCase::Maximized:
+            EXPECT_EQ(std::vector<LONG>({now.x, now.y, now.cx, now.cy}),
+                      std::vector<LONG>({0, 0, cxDesk, cyDesk}));
+            EXPECT_TRUE(WinIsWindowVisible(client));
+            break;
+        case MinMaxCase::Minimized: {
+            SWP title = PosOf(Part(FID_TITLEBAR));
+            EXPECT_EQ(now.y, 0);
+            EXPECT_LT(now.cy, normal.cy);
+            EXPECT_EQ(title.y + title.cy + title.y, now.cy) << "only the title row is left";
+            EXPECT_FALSE(WinIsWindowVisible(client));
+            EXPECT_FALSE(WinIsWindowVisible(Part(FID_MENU)));
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, MinMax, ::testing::ValuesIn(kMinMaxCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace frametest
