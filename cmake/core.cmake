@@ -8,6 +8,7 @@ add_library(vokcore STATIC
   config/config.cpp)
 target_include_directories(vokcore PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_features(vokcore PUBLIC cxx_std_17)
+target_link_libraries(vokcore PUBLIC platform_kernel)
 
 # The built-in setup script, turned into program data at build time.
 set(vok_script_source ${CMAKE_BINARY_DIR}/generated/setup_script.cpp)

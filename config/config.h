@@ -1,6 +1,13 @@
-// The CONFIG.SYS document of the program.
+// The CONFIG.SYS document of the program, and the last step of an
+// installation: merging the kit's directives into the boot drive's CONFIG.SYS.
 #pragma once
 
 #include "config/cfg.h"
 
 extern ConfigSys cfg;
+
+// update non-zero: CONFIG.SYS is kept as CONFIG.VOK and then rewritten
+// merged; 0: CONFIG.SYS is only read and the merged text goes to CONFIG.VOK.
+// Nothing is written when CONFIG.SYS cannot be read, and CONFIG.SYS is never
+// rewritten when its copy could not be written first.
+void ModifyConfigSys(char* dir, int update);
