@@ -157,7 +157,7 @@ POINTL ToList(const Combo& cb, LONG x, LONG y) {
 bool InWindow(HWND hwnd, const POINTL& p) {
     RECTL r;
     WinQueryWindowRect(hwnd, &r);
-    return Contains(r, p.x, p.y);
+    return PointIn(r, p.x, p.y);
 }
 
 // A visible scroll bar of the list under a point in the list's coordinates.
@@ -316,8 +316,8 @@ LONG ButtonWidth(const RECTL& r) {
 }
 
 void PaintField(const Combo& cb, HPS hps, const RECTL& field) {
-    DrawSunkenBorder(hps, field);
-    RECTL inside = Inset(field, kSunkenBorder);
+    DrawSunkenEdge(hps, field);
+    RECTL inside = Shrink(field, kSunkenBorder);
     WinFillRect(hps, &inside, SYSCLR_WINDOW);
     bool enabled = WinIsWindowEnabled(cb.hwnd) != FALSE;
     LONG fore = enabled ? SYSCLR_WINDOWTEXT : SYSCLR_DISABLEDTEXT;
@@ -325,7 +325,7 @@ void PaintField(const Combo& cb, HPS hps, const RECTL& field) {
     if (LONG(text.size()) > cb.textLimit) {
         text.resize(size_t(cb.textLimit));
     }
-    RECTL textBox = Inset(inside, 1);
+    RECTL textBox = Shrink(inside, 1);
     if (cb.focused && !cb.dropped && enabled) {
         WinFillRect(hps, &textBox, SYSCLR_HILITEBACKGROUND);
         fore = SYSCLR_HILITEFOREGROUND;

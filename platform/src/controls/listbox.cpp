@@ -60,7 +60,7 @@ bool VBarShown(const ListBox& lb) {
 RECTL ItemArea(const ListBox& lb) {
     RECTL r;
     WinQueryWindowRect(lb.hwnd, &r);
-    r = Inset(r, kSunkenBorder);
+    r = Shrink(r, kSunkenBorder);
     if (lb.hbar) {
         r.yBottom += kScrollBarThickness;
     }
@@ -371,7 +371,7 @@ LONG SearchString(const ListBox& lb, LONG after, PCSZ text) {
 
 LONG ItemFromPoint(const ListBox& lb, LONG x, LONG y) {
     RECTL area = ItemArea(lb);
-    if (!Contains(area, x, y)) {
+    if (!PointIn(area, x, y)) {
         return LIT_NONE;
     }
     LONG i = lb.top + (area.yTop - 1 - y) / ItemHeight(lb);
@@ -507,9 +507,12 @@ void PaintItem(const ListBox& lb, HPS hps, LONG i, const RECTL& row, bool enable
     POINTL at{row.xLeft + kTextMargin - lb.xOffset, row.yBottom + 1 + lb.tm.descender};
     GpiCharStringAt(hps, &at, LONG(item.text.size()), const_cast<char*>(item.text.c_str()));
     if (lb.focused && i == lb.cursor) {
-        RECTL mark = row;
-        LONG colour = item.selected ? SYSCLR_HILITEFOREGROUND : SYSCLR_FOCUSMARK;
-        WinDrawBorder(hps, &mark, 1, 1, colour, colour, 0);
+        // Black dots would vanish on the highlight: a selected item gets a light outline.
+        if (item.selected) {
+            DrawOutline(hps, row, SYSCLR_HILITEFOREGROUND);
+        } else {
+            DrawFocusMark(hps, row);
+        }
     }
 }
 
@@ -518,7 +521,7 @@ void Paint(ListBox& lb) {
     HPS hps = WinBeginPaint(lb.hwnd, NULLHANDLE, &clip);
     RECTL whole;
     WinQueryWindowRect(lb.hwnd, &whole);
-    DrawSunkenBorder(hps, whole);
+    DrawSunkenEdge(hps, whole);
     if (lb.hbar && VBarShown(lb)) {
         RECTL corner{whole.xRight - kSunkenBorder - kScrollBarThickness, kSunkenBorder,
                      whole.xRight - kSunkenBorder, kSunkenBorder + kScrollBarThickness};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "controls/paint.h"
 #include "pm/gpi.h"
 #include "pm/win.h"
 
@@ -39,27 +40,10 @@ inline TextMetrics QueryTextMetrics(HWND hwnd) {
             std::max<LONG>(fm.lAveCharWidth, 1)};
 }
 
-inline RECTL Inset(RECTL r, LONG by) {
-    return {r.xLeft + by, r.yBottom + by, r.xRight - by, r.yTop - by};
-}
-
-inline bool Contains(const RECTL& r, LONG x, LONG y) {
-    return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;
-}
-
-// The two-pixel sunken edge of fields and lists.
-inline void DrawSunkenBorder(HPS hps, RECTL r) {
-    WinDrawBorder(hps, &r, 1, 1, SYSCLR_BUTTONMIDDLE, SYSCLR_BUTTONLIGHT, 0);
-    RECTL inner = Inset(r, 1);
-    WinDrawBorder(hps, &inner, 1, 1, SYSCLR_BUTTONDARK, SYSCLR_DIALOGBACKGROUND, 0);
-}
-
 // A grey raised face: arrows, thumbs and the combo box's button.
 inline void DrawRaisedFace(HPS hps, RECTL r) {
     WinFillRect(hps, &r, SYSCLR_DIALOGBACKGROUND);
-    WinDrawBorder(hps, &r, 1, 1, SYSCLR_BUTTONLIGHT, SYSCLR_BUTTONDARK, 0);
-    RECTL inner = Inset(r, 1);
-    WinDrawBorder(hps, &inner, 1, 1, SYSCLR_DIALOGBACKGROUND, SYSCLR_BUTTONMIDDLE, 0);
+    DrawRaisedEdge(hps, r);
 }
 
 enum class ArrowDirection { Up, Down, Left, Right };

@@ -39,7 +39,7 @@ RECTL TextArea(const Mle& m) {
     RECTL r;
     WinQueryWindowRect(m.hwnd, &r);
     if (m.border) {
-        r = Inset(r, kSunkenBorder);
+        r = Shrink(r, kSunkenBorder);
     }
     if (m.vbar) {
         r.xRight -= kScrollBarThickness;
@@ -274,7 +274,7 @@ void Paint(Mle& m) {
     RECTL whole;
     WinQueryWindowRect(m.hwnd, &whole);
     if (m.border) {
-        DrawSunkenBorder(hps, whole);
+        DrawSunkenEdge(hps, whole);
     }
     RECTL area = TextArea(m);
     WinFillRect(hps, &area, SYSCLR_WINDOW);
