@@ -169,12 +169,16 @@ bool SdlDriver::translate(const SDL_Event& e) {
         case SDL_KEYDOWN:
             return translateKey(e.key);
         case SDL_TEXTINPUT:
+            // Only Shift is passed on: Ctrl+Alt is also how some layouts
+            // type plain characters, which must not look like mnemonics.
             for (char ch : Latin1(e.text.text)) {
                 if (ch == suppressText_) {
                     suppressText_ = 0;
                     continue;
                 }
-                add(InputEvent::Type::Char).ch = ch;
+                InputEvent& ev = add(InputEvent::Type::Char);
+                ev.ch = ch;
+                ev.flags = Modifiers(SDL_GetModState()) & KC_SHIFT;
             }
             suppressText_ = 0;
             return true;
@@ -212,6 +216,7 @@ bool SdlDriver::translate(const SDL_Event& e) {
 // Alt+letter carries the letter; Space carries its character too. The text
 // event the host may send for the same press is then dropped.
 bool SdlDriver::translateKey(const SDL_KeyboardEvent& key) {
+    suppressText_ = 0;
     unsigned short flags = Modifiers(key.keysym.mod);
     SDL_Keycode sym = key.keysym.sym;
     unsigned short vkey = VirtualKey(sym, flags);

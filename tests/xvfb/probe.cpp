@@ -1,0 +1,105 @@
+// A small program on the real SDL2 driver: a frame with a menu whose client
+// reports on standard output what reaches it. Menu: File > Screenshot
+// writes the desktop to the PNG named by the first argument; File > Exit.
+#include <cstdio>
+
+#include "pm/pm.h"
+
+namespace {
+
+enum : ULONG { kMenuId = 1, kFileMenu = 100, kScreenshot = 101, kExit = 102 };
+
+const MENUITEM kFileItems[] = {
+    {"~Screenshot", kScreenshot, MIS_TEXT, 0, nullptr},
+    {nullptr, 0, MIS_SEPARATOR, 0, nullptr},
+    {"E~xit", kExit, MIS_TEXT, 0, nullptr},
+};
+const MENUTEMPLATE kFileMenuTemplate = {kFileItems, 3};
+const MENUITEM kBarItems[] = {{"~File", kFileMenu, MIS_SUBMENU, 0, &kFileMenuTemplate}};
+const MENUTEMPLATE kBar = {kBarItems, 1};
+const RESOURCE kResources[] = {{RT_MENU, kMenuId, &kBar, 0}};
+const PmResourceRegistrar kRegistrar(kResources, 1);
+
+const char* gShotPath = "probe.png";
+bool gPainted = false;
+
+void Report(const char* format, long a = 0, long b = 0, long c = 0) {
+    std::printf(format, a, b, c);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+void Paint(HWND hwnd) {
+    RECTL rect;
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rect);
+    WinQueryWindowRect(hwnd, &rect);
+    WinFillRect(hps, &rect, SYSCLR_HILITEBACKGROUND);
+    WinEndPaint(hps);
+    if (!gPainted) {
+        gPainted = true;
+        Report("painted");
+    }
+}
+
+void Command(HWND hwnd, ULONG id) {
+    Report("command %ld", long(id));
+    if (id == kScreenshot) {
+        Report(pm::Screenshot(gShotPath) ? "screenshot ok" : "screenshot failed");
+    } else if (id == kExit) {
+        WinPostMsg(hwnd, WM_CLOSE, MPVOID, MPVOID);
+    }
+}
+
+MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+        case WM_PAINT:
+            Paint(hwnd);
+            return MRFROMLONG(0);
+        case WM_CHAR:
+            Report("char flags=%ld ch=%ld vk=%ld", SHORT1FROMMP(mp1), CHAR1FROMMP(mp2),
+                   SHORT2FROMMP(mp2));
+            break;
+        case WM_BUTTON1DOWN:
+            Report("button1down %ld %ld", SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1)));
+            return MRFROMLONG(1);
+        case WM_COMMAND:
+            Command(hwnd, SHORT1FROMMP(mp1));
+            return MRFROMLONG(0);
+        default:
+            break;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        gShotPath = argv[1];
+    }
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    if (!hmq) {
+        return 2;
+    }
+    WinRegisterClass(hab, "XvfbProbe", ClientProc, CS_SIZEREDRAW, 0);
+    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINMAX;
+    HWND client = NULLHANDLE;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "XvfbProbe", "Xvfb Probe", 0,
+                                    NULLHANDLE, kMenuId, &client);
+    if (!frame) {
+        return 2;
+    }
+    WinSetWindowPos(frame, HWND_TOP, 100, 100, 400, 300,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+    WinSetFocus(HWND_DESKTOP, client);
+    QMSG qmsg;
+    while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
+        WinDispatchMsg(hab, &qmsg);
+    }
+    WinDestroyWindow(frame);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    Report("bye");
+    return 0;
+}

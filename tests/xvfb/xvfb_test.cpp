@@ -1,0 +1,386 @@
+// The platform on a real X display: Xvfb started here, the probe program on
+// the SDL2 driver, input typed and clicked with xdotool.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pm/win.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Limits only turn a hang into a failure; nothing here measures speed.
+const auto kLimit = std::chrono::seconds(20);
+
+// The current environment without anything that picks a display or driver.
+std::vector<std::string> CleanEnvironment(const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" &&
+            name.rfind("PM_", 0) != 0) {
+            env.push_back(entry);
+        }
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+// A child process whose standard output is read line by line.
+class Child {
+  public:
+    ~Child() {
+        stop();
+        if (reader_.joinable()) {
+            reader_.join();
+        }
+    }
+
+    // keepFd stays open in the child (Xvfb's -displayfd); -1 for none.
+    bool start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               int keepFd = -1) {
+        int out[2];
+        if (pipe(out) != 0) {
+            return false;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        if (keepFd >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, keepFd, keepFd);
+        }
+        std::vector<std::string> args = argv, vars = env;
+        std::vector<char*> argp = Pointers(args), envp = Pointers(vars);
+        int failed = posix_spawnp(&pid_, argp[0], &actions, nullptr, argp.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (failed) {
+            close(out[0]);
+            pid_ = -1;
+            return false;
+        }
+        reader_ = std::thread([this, fd = out[0]] { readLines(fd); });
+        return true;
+    }
+
+    // Waits for a line starting with prefix after the last one matched.
+    bool waitLine(const std::string& prefix, std::string* line = nullptr) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        bool found = changed_.wait_until(lock, Clock::now() + kLimit, [&] {
+            for (; next_ < lines_.size(); ++next_) {
+                if (lines_[next_].rfind(prefix, 0) == 0) {
+                    return true;
+                }
+            }
+            return closed_;
+        });
+        if (!found || next_ >= lines_.size()) {
+            return false;
+        }
+        if (line) {
+            *line = lines_[next_];
+        }
+        ++next_;
+        return true;
+    }
+
+    void waitClosed() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_until(lock, Clock::now() + kLimit, [&] { return closed_; });
+    }
+
+    std::string output() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::string all;
+        for (const std::string& l : lines_) {
+            all += l + "\n";
+        }
+        return all;
+    }
+
+    // The exit status once the process ended by itself, -1 otherwise.
+    int waitExit() {
+        auto until = Clock::now() + kLimit;
+        int status = 0;
+        while (pid_ > 0 && Clock::now() < until) {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+    void stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+  private:
+    static std::vector<char*> Pointers(std::vector<std::string>& strings) {
+        std::vector<char*> p;
+        for (std::string& s : strings) {
+            p.push_back(s.data());
+        }
+        p.push_back(nullptr);
+        return p;
+    }
+
+    void readLines(int fd) {
+        FILE* in = fdopen(fd, "r");
+        char buffer[512];
+        while (in && std::fgets(buffer, sizeof buffer, in)) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lines_.emplace_back(buffer, strcspn(buffer, "\n"));
+            changed_.notify_all();
+        }
+        if (in) {
+            std::fclose(in);
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+        changed_.notify_all();
+    }
+
+    pid_t pid_ = -1;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> lines_;
+    size_t next_ = 0;
+    bool closed_ = false;
+};
+
+// Runs a program to its end and returns what it printed.
+std::string RunToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    Child child;
+    if (!child.start(argv, env)) {
+        return {};
+    }
+    child.waitExit();
+    child.waitClosed();
+    return child.output();
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<png_byte> rgb;
+    unsigned long at(int x, int topRow) const {
+        const png_byte* p = &rgb[(size_t(topRow) * width + x) * 3];
+        return (unsigned long)p[0] << 16 | p[1] << 8 | p[2];
+    }
+};
+
+bool ReadPng(const std::string& path, Image* image) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+        return false;
+    }
+    png.format = PNG_FORMAT_RGB;
+    image->rgb.resize(PNG_IMAGE_SIZE(png));
+    image->width = int(png.width);
+    image->height = int(png.height);
+    return png_image_finish_read(&png, nullptr, image->rgb.data(), 0, nullptr) != 0;
+}
+
+class OnXvfb : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("xvfb-test-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        shot_ = (dir_ / "shot.png").string();
+        ASSERT_NO_FATAL_FAILURE(startXvfb());
+        ASSERT_NO_FATAL_FAILURE(startProbe());
+    }
+
+    void TearDown() override {
+        probe_.stop();
+        xvfb_.stop();
+        fs::remove_all(dir_);
+    }
+
+    void startXvfb() {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        bool started = xvfb_.start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                    "1024x768x24", "-nolisten", "tcp"},
+                                   CleanEnvironment({}), fds[1]);
+        close(fds[1]);
+        std::string number;
+        char ch;
+        while (started && read(fds[0], &ch, 1) == 1 && ch != '\n') {
+            number += ch;
+        }
+        close(fds[0]);
+        ASSERT_TRUE(started) << "Xvfb could not be started: is the xvfb package installed?";
+        ASSERT_FALSE(number.empty()) << "Xvfb started but gave no display number; it failed";
+        display_ = "DISPLAY=:" + number;
+    }
+
+    void startProbe() {
+        ASSERT_TRUE(probe_.start({PROBE, shot_}, CleanEnvironment({display_, "PM_DRIVER=sdl"})));
+        ASSERT_TRUE(probe_.waitLine("painted")) << "the probe never painted:\n" << probe_.output();
+        auto until = Clock::now() + kLimit;
+        while (window_.empty() && Clock::now() < until) {
+            std::istringstream(xdotool({"search", "--name", "^Xvfb Probe$"})) >> window_;
+            if (window_.empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        ASSERT_FALSE(window_.empty()) << "no host window titled \"Xvfb Probe\"";
+        xdotool({"windowfocus", "--sync", window_});
+    }
+
+    std::string xdotool(std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        return RunToEnd(args, CleanEnvironment({display_}));
+    }
+
+    void key(const std::string& name) { xdotool({"key", name}); }
+
+    // Alt+F opens the File menu; the letter picks the item.
+    void menu(const std::string& letter) {
+        key("alt+f");
+        key(letter);
+    }
+
+    bool takeScreenshot(Image* image) {
+        menu("s");
+        std::string line;
+        if (!probe_.waitLine("screenshot", &line) || line != "screenshot ok") {
+            ADD_FAILURE() << "no screenshot:\n" << probe_.output();
+            return false;
+        }
+        return ReadPng(shot_, image);
+    }
+
+    fs::path dir_;
+    std::string shot_;
+    std::string display_;
+    std::string window_;
+    Child xvfb_;
+    Child probe_;
+};
+
+struct KeyCase {
+    const char* xdotoolName;
+    unsigned flags;  // KC_* of the WM_CHAR
+    int ch;
+    int vk;
+};
+
+std::string CharLine(const KeyCase& c) {
+    return "char flags=" + std::to_string(c.flags) + " ch=" + std::to_string(c.ch) +
+           " vk=" + std::to_string(c.vk);
+}
+
+// Keys that the window itself handles nothing for and the frame leaves alone.
+const KeyCase kKeys[] = {
+    {"a", KC_CHAR, 'a', 0},
+    {"shift+b", KC_CHAR | KC_SHIFT, 'B', 0},
+    {"space", KC_CHAR | KC_VIRTUALKEY, ' ', VK_SPACE},
+    {"Tab", KC_VIRTUALKEY, 0, VK_TAB},
+    {"shift+Tab", KC_VIRTUALKEY | KC_SHIFT, 0, VK_BACKTAB},
+    {"Return", KC_VIRTUALKEY, 0, VK_NEWLINE},
+    {"KP_Enter", KC_VIRTUALKEY, 0, VK_ENTER},
+    {"BackSpace", KC_VIRTUALKEY, 0, VK_BACKSPACE},
+    {"Delete", KC_VIRTUALKEY, 0, VK_DELETE},
+    {"Left", KC_VIRTUALKEY, 0, VK_LEFT},
+    {"Up", KC_VIRTUALKEY, 0, VK_UP},
+    {"Home", KC_VIRTUALKEY, 0, VK_HOME},
+    {"Next", KC_VIRTUALKEY, 0, VK_PAGEDOWN},
+    {"F1", KC_VIRTUALKEY, 0, VK_F1},
+    {"ctrl+End", KC_VIRTUALKEY | KC_CTRL, 0, VK_END},
+};
+
+TEST_F(OnXvfb, TypedKeysReachTheWindowProcedure) {
+    for (const KeyCase& c : kKeys) {
+        SCOPED_TRACE(c.xdotoolName);
+        key(c.xdotoolName);
+        std::string line;
+        ASSERT_TRUE(probe_.waitLine("char", &line)) << probe_.output();
+        EXPECT_EQ(line, CharLine(c));
+    }
+}
+
+TEST_F(OnXvfb, MenuWritesAScreenshotOfTheDesktop) {
+    Image image;
+    ASSERT_TRUE(takeScreenshot(&image));
+    EXPECT_EQ(image.width, 800);
+    EXPECT_EQ(image.height, 600);
+    // The frame spans desktop x 100..500, y 100..400; its client is painted
+    // in the highlight colour and lies around the frame's middle.
+    EXPECT_EQ(image.at(300, 600 - 1 - 250), 0x000080ul);
+    EXPECT_NE(image.at(50, 50), 0x000080ul);
+}
+
+TEST_F(OnXvfb, AltLetterReachesTheWindowAsAMnemonic) {
+    key("alt+f");
+    std::string line;
+    ASSERT_TRUE(probe_.waitLine("char", &line)) << probe_.output();
+    EXPECT_EQ(line, CharLine({"alt+f", KC_CHAR | KC_ALT, 'f', 0}));
+    key("x");
+    EXPECT_TRUE(probe_.waitLine("command " + std::to_string(102))) << probe_.output();
+}
+
+TEST_F(OnXvfb, ClicksArriveInWindowCoordinates) {
+    struct Point {
+        long x, y;
+    };
+    const Point host[] = {{300, 300}, {340, 280}};  // host window pixels, y down
+    Point seen[2];
+    for (int i = 0; i < 2; ++i) {
+        xdotool({"mousemove", "--window", window_, std::to_string(host[i].x),
+                 std::to_string(host[i].y), "click", "1"});
+        std::string line;
+        ASSERT_TRUE(probe_.waitLine("button1down", &line)) << probe_.output();
+        ASSERT_EQ(std::sscanf(line.c_str(), "button1down %ld %ld", &seen[i].x, &seen[i].y), 2);
+    }
+    EXPECT_EQ(seen[1].x - seen[0].x, 40);
+    EXPECT_EQ(seen[1].y - seen[0].y, 20);  // up in the window is down on the host
+}
+
+TEST_F(OnXvfb, ResizingTheHostWindowResizesTheDesktop) {
+    xdotool({"windowsize", "--sync", window_, "640", "480"});
+    Image image;
+    ASSERT_TRUE(takeScreenshot(&image));
+    EXPECT_EQ(image.width, 640);
+    EXPECT_EQ(image.height, 480);
+}
+
+TEST_F(OnXvfb, ExitFromTheMenuEndsTheProgramCleanly) {
+    menu("x");
+    EXPECT_TRUE(probe_.waitLine("command 102")) << probe_.output();
+    EXPECT_TRUE(probe_.waitLine("bye")) << probe_.output();
+    EXPECT_EQ(probe_.waitExit(), 0);
+}
+
+}  // namespace
