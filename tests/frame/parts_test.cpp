@@ -82,6 +82,22 @@ TEST_F(FrameTest, SubclassedFrameWithoutClientClosesItself) {
     EXPECT_TRUE(WinIsWindow(hab, frame));
 }
 
+TEST_F(FrameTest, KeysEndAtTheFrameAndNeverReachItsOwner) {
+    ASSERT_NE(CreateMain(), NULLHANDLE);
+    HWND mainMenu = Part(FID_MENU);
+    FRAMECDATA fcd = {USHORT(sizeof fcd), FCF_TITLEBAR | FCF_DLGBORDER, NULLHANDLE, 0};
+    HWND owned = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Owned", WS_VISIBLE, 50, 50, 200, 100,
+                                 client, HWND_TOP, 0, &fcd, nullptr);
+    ASSERT_NE(owned, NULLHANDLE);
+    WinSetFocus(HWND_DESKTOP, owned);
+    bool open = true;
+    Run({[] { pm::InjectChar('a', KC_ALT); }, [] { pm::InjectChar('f', KC_ALT); },
+         [&] { open = OpenDropDown(mainMenu) != NULLHANDLE; }});
+    EXPECT_FALSE(open);
+    EXPECT_TRUE(clientLog.commands.empty());
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), owned);
+}
+
 TEST_F(FrameTest, FrameWithoutClientShowsDialogGrey) {
     ASSERT_NE(CreateBareFrame(FCF_TITLEBAR | FCF_DLGBORDER, 300, 200), NULLHANDLE);
     EXPECT_EQ(pm::WindowPixel(frame, 150, 50), RgbOf(SYSCLR_DIALOGBACKGROUND));

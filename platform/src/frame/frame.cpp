@@ -421,11 +421,10 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         case WM_SYSCOMMAND:
             return SysCommand(hwnd, *fd, SHORT1FROMMP(mp1));
+        // Keys end here: the owner of a frame is another window, perhaps one
+        // kept disabled below a modal dialog.
         case WM_CHAR:
-            if (FrameKey(hwnd, mp1, mp2)) {
-                return MRFROMLONG(TRUE);
-            }
-            break;
+            return MRFROMLONG(FrameKey(hwnd, mp1, mp2));
         case WM_BUTTON1DOWN:
             if (ButtonDown(hwnd, *fd, mp1)) {
                 return MRFROMLONG(TRUE);
