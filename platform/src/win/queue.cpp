@@ -120,6 +120,10 @@ bool NextMessage(QMSG* out, HWND filter, ULONG first, ULONG last, bool remove, b
         NextInput(out, remove);
         return true;
     }
+    // Input such as the host window closing turns into posted messages.
+    if (NextPosted(out, filter, first, last, remove)) {
+        return true;
+    }
     if (idle && IdleStepDue()) {
         RunIdleStep();
         return NextMessage(out, filter, first, last, remove, false);

@@ -1,0 +1,97 @@
+#include "support.h"
+
+namespace {
+
+class IdleTest : public WinTest {
+  protected:
+    // A modal loop as a dialog runs it: until WM_QUIT.
+    void RunLoop() {
+        QMSG qmsg;
+        while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
+            WinDispatchMsg(hab, &qmsg);
+        }
+    }
+};
+
+TEST_F(IdleTest, StepsRunInOrderInsideTheLoopAndDriveIt) {
+    HWND w = Probe(HWND_DESKTOP, 0, 0, 50, 50, CLR_RED);
+    gProbesEatKeys = true;
+    WinSetFocus(HWND_DESKTOP, w);
+    std::vector<std::string> trace;
+    pm::QueueIdleStep([&] {
+        trace.push_back("type");
+        pm::InjectChar('z');
+        return true;
+    });
+    pm::QueueIdleStep([&] {
+        trace.push_back(Messages(w, WM_CHAR).size() == 1 ? "typed" : "not typed");
+        WinPostMsg(w, WM_QUIT, MPVOID, MPVOID);
+        return true;
+    });
+    RunLoop();
+    EXPECT_EQ(trace, (std::vector<std::string>{"type", "typed"}));
+    EXPECT_EQ(pm::PendingIdleSteps(), 0u);
+}
+
+TEST_F(IdleTest, AStepThatIsNotDoneRunsAgainAfterTheNextMessage) {
+    HWND w = Probe(HWND_DESKTOP, 0, 0, 50, 50, CLR_RED);
+    Pump();
+    bool posted = false;
+    pm::QueueIdleStep([&] {
+        if (!posted) {
+            posted = true;
+            WinPostMsg(w, WM_USER, MPVOID, MPVOID);
+            return false;
+        }
+        return !Messages(w, WM_USER).empty();
+    });
+    pm::QueueIdleStep([&] {
+        WinPostMsg(w, WM_QUIT, MPVOID, MPVOID);
+        return true;
+    });
+    RunLoop();
+    EXPECT_EQ(Messages(w, WM_USER).size(), 1u);
+}
+
+TEST_F(IdleTest, AWaitingStepIsRetriedEvenWhenNoMessageComes) {
+    Pump();
+    int tries = 0;
+    pm::QueueIdleStep([&] { return ++tries == 3; });
+    pm::QueueIdleStep([&] {
+        WinPostMsg(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
+        return true;
+    });
+    RunLoop();
+    EXPECT_EQ(tries, 3);
+}
+
+TEST_F(IdleTest, StepsQueuedBeforeANestedLoopRunInsideIt) {
+    HWND w = Probe(HWND_DESKTOP, 0, 0, 50, 50, CLR_RED);
+    int depth = 0, innerDepthSeen = 0;
+    pm::QueueIdleStep([&] {
+        // Opens a "dialog": a nested loop inside this step.
+        ++depth;
+        RunLoop();
+        --depth;
+        WinPostMsg(w, WM_QUIT, MPVOID, MPVOID);
+        return true;
+    });
+    pm::QueueIdleStep([&] {
+        innerDepthSeen = depth;
+        WinPostMsg(w, WM_QUIT, MPVOID, MPVOID);  // closes the inner loop
+        return true;
+    });
+    RunLoop();
+    EXPECT_EQ(innerDepthSeen, 1);
+    EXPECT_EQ(depth, 0);
+}
+
+TEST_F(IdleTest, ClearingDropsPendingSteps) {
+    pm::QueueIdleStep([] { return true; });
+    pm::QueueIdleStep([] { return true; });
+    EXPECT_EQ(pm::PendingIdleSteps(), 2u);
+    pm::ClearIdleSteps();
+    EXPECT_EQ(pm::PendingIdleSteps(), 0u);
+}
+
+}  // namespace
