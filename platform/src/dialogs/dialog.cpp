@@ -131,7 +131,7 @@ ULONG RunModalLoop(HWND hwnd) {
             return d->result;
         }
         if (!WinGetMsg(NULLHANDLE, &qmsg, NULLHANDLE, 0, 0)) {
-            WinPostMsg(qmsg.hwnd, WM_QUIT, qmsg.mp1, qmsg.mp2);
+            WinPostMsg(NULLHANDLE, WM_QUIT, qmsg.mp1, qmsg.mp2);
             return DID_ERROR;
         }
         WinDispatchMsg(NULLHANDLE, &qmsg);
@@ -315,6 +315,9 @@ BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult) {
     d->result = usResult;
     d->dismissed = true;
     WinShowWindow(hwndDlg, FALSE);
+    // Wakes a modal loop that waits for messages, as when an idle step or
+    // another thread's message dismissed the dialog.
+    WinPostMsg(hwndDlg, WM_NULL, 0, 0);
     return TRUE;
 }
 

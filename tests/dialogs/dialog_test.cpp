@@ -1,0 +1,223 @@
+// Loading, running and ending dialogs; nested modal dialogs; reading item
+// texts; the message box.
+#include <cstring>
+
+#include "harness.h"
+
+namespace {
+
+constexpr ULONG kOk = DID_OK;
+constexpr ULONG kEntry = 11;
+constexpr ULONG kOpenInner = 20;
+
+ULONG SimpleTemplate(const char* title) {
+    return AddTemplate({
+        Frame(title),
+        Item(WC_ENTRYFIELD, "", kEntry, 10, 60, 100, 8, WS_TABSTOP | ES_MARGIN | ES_AUTOSCROLL),
+        Item(WC_BUTTON, "OK", kOk, 10, 10, 40, 14, WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT),
+    });
+}
+
+struct EndCase {
+    const char* name;
+    std::function<void(HWND)> action;
+    ULONG expected;
+};
+
+using DialogEnd = DialogTest;
+
+TEST_F(DialogEnd, EachWayOfEndingGivesItsResult) {
+    const EndCase cases[] = {
+        {"WinDismissDlg", [](HWND h) { WinDismissDlg(h, 1234); }, 1234},
+        {"WM_COMMAND reaching WinDefDlgProc",
+         [](HWND h) { WinPostMsg(h, WM_COMMAND, MPFROMSHORT(77), MPFROM2SHORT(CMDSRC_OTHER, 0)); },
+         77},
+        {"Esc", [](HWND) { pm::InjectKey(VK_ESC); }, DID_CANCEL},
+        {"Enter presses the default button", [](HWND) { pm::InjectKey(VK_NEWLINE); }, kOk},
+        {"Close from the system menu",
+         [](HWND h) { WinPostMsg(h, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), 0); }, DID_CANCEL},
+        {"WM_CLOSE", [](HWND h) { WinPostMsg(h, WM_CLOSE, 0, 0); }, DID_CANCEL},
+    };
+    ULONG id = SimpleTemplate("Ending");
+    for (const EndCase& c : cases) {
+        WhenShown("Ending", c.action);
+        DismissIfOpen("Ending");
+        EXPECT_EQ(RunDialog(id), c.expected) << c.name;
+        EXPECT_EQ(pm::FindWindowByTitle("Ending"), NULLHANDLE) << c.name << ": not destroyed";
+    }
+}
+
+TEST_F(DialogEnd, MissingTemplateIsAnError) {
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, LoggingDlgProc, NULLHANDLE, 4999, nullptr),
+              DID_ERROR);
+    EXPECT_EQ(WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, LoggingDlgProc, NULLHANDLE, 4999, nullptr),
+              NULLHANDLE);
+}
+
+// A WM_QUIT met in a modal loop ends the dialog and still ends the
+// program's own loop afterwards.
+TEST_F(DialogEnd, QuitEndsTheDialogAndReachesTheOuterLoop) {
+    ULONG id = SimpleTemplate("Quitting");
+    WhenShown("Quitting", [](HWND h) { WinPostMsg(h, WM_QUIT, 0, 0); });
+    DismissIfOpen("Quitting");
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, LoggingDlgProc, NULLHANDLE, id, nullptr),
+              DID_ERROR);
+    QMSG qmsg{};
+    EXPECT_TRUE(WinPeekMsg(hab_, &qmsg, NULLHANDLE, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+}
+
+// The dialog procedure of the outer dialog opens the inner one and records
+// what it saw.
+struct NestedRun {
+    HWND main = NULLHANDLE;
+    ULONG innerId = 0;
+    ULONG innerResult = 0;
+    bool outerEnabledAfterInner = false;
+    HWND activeAfterInner = NULLHANDLE;
+    HWND outer = NULLHANDLE;
+};
+NestedRun nested;
+
+MRESULT EXPENTRY OuterDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == kOpenInner) {
+        nested.innerResult =
+            WinDlgBox(HWND_DESKTOP, hwnd, LoggingDlgProc, NULLHANDLE, nested.innerId, nullptr);
+        nested.outerEnabledAfterInner = WinIsWindowEnabled(hwnd);
+        nested.activeAfterInner = WinQueryActiveWindow(HWND_DESKTOP);
+        nested.outer = hwnd;
+        return 0;
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(DialogEnd, NestedDialogsDisableTheirOwnersWhileTheyRun) {
+    nested = NestedRun{};
+    nested.main = CreateMainWindow("Main");
+    nested.innerId = SimpleTemplate("Inner");
+    ULONG outerId = AddTemplate({
+        Frame("Outer"),
+        Item(WC_BUTTON, "~Inner", kOpenInner, 10, 10, 40, 14, WS_TABSTOP | BS_PUSHBUTTON),
+    });
+    bool mainEnabledInOuter = true, mainEnabledInInner = true, outerEnabledInInner = true;
+    WhenShown("Outer", [&](HWND outer) {
+        mainEnabledInOuter = WinIsWindowEnabled(nested.main);
+        pm::ClickControl(outer, kOpenInner);
+    });
+    WhenShown("Inner", [&](HWND inner) {
+        mainEnabledInInner = WinIsWindowEnabled(nested.main);
+        outerEnabledInInner = WinIsWindowEnabled(pm::FindWindowByTitle("Outer"));
+        WinDismissDlg(inner, 5);
+    });
+    Then([] { pm::InjectKey(VK_ESC); });
+    DismissIfOpen("Inner");
+    DismissIfOpen("Outer");
+    ULONG result = WinDlgBox(HWND_DESKTOP, nested.main, OuterDlgProc, NULLHANDLE, outerId, nullptr);
+
+    EXPECT_EQ(result, static_cast<ULONG>(DID_CANCEL));
+    EXPECT_EQ(nested.innerResult, 5u);
+    EXPECT_FALSE(mainEnabledInOuter);
+    EXPECT_FALSE(mainEnabledInInner);
+    EXPECT_FALSE(outerEnabledInInner);
+    EXPECT_TRUE(nested.outerEnabledAfterInner);
+    EXPECT_EQ(nested.activeAfterInner, nested.outer);
+    EXPECT_TRUE(WinIsWindowEnabled(nested.main));
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), nested.main);
+}
+
+struct TextCase {
+    LONG size;
+    const char* expected;
+};
+
+TEST_F(DialogEnd, QueryDlgItemTextCutsToTheBufferWithItsTerminator) {
+    const TextCase cases[] = {
+        {1, ""}, {4, "c:\\"}, {6, "c:\\vo"}, {7, "c:\\vok"}, {400, "c:\\vok"}};
+    ULONG id = SimpleTemplate("Texts");
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, LoggingDlgProc, NULLHANDLE, id, nullptr);
+    ASSERT_NE(dlg, NULLHANDLE);
+    ASSERT_TRUE(WinSetDlgItemText(dlg, kEntry, "c:\\vok"));
+    for (const TextCase& c : cases) {
+        char buffer[402];
+        memset(buffer, 'x', sizeof buffer);
+        ULONG n = WinQueryDlgItemText(dlg, kEntry, c.size, buffer);
+        EXPECT_STREQ(buffer, c.expected) << "size " << c.size;
+        EXPECT_EQ(n, strlen(c.expected)) << "size " << c.size;
+        EXPECT_EQ(buffer[c.size], 'x') << "size " << c.size << ": wrote past the buffer";
+    }
+    char untouched[4] = "abc";
+    EXPECT_EQ(WinQueryDlgItemText(dlg, kEntry, 0, untouched), 0u);
+    EXPECT_STREQ(untouched, "abc");
+    char missing[8] = "abc";
+    EXPECT_EQ(WinQueryDlgItemText(dlg, 999, sizeof missing, missing), 0u);
+    EXPECT_STREQ(missing, "");
+    WinDestroyWindow(dlg);
+}
+
+// Positions are dialog units from the parent's lower left; a template that
+// would lie off the desktop is centred on it.
+TEST_F(DialogEnd, PlacementFollowsTheTemplateUnlessOffTheDesktop) {
+    DLGITEM onDesktop = Frame("Placed", 100, 50);
+    DLGITEM offDesktop = Frame("Centred", 100, 50);
+    offDesktop.x = 2000;
+    HWND placed = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE,
+                             AddTemplate({onDesktop}), nullptr);
+    HWND centred = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE,
+                              AddTemplate({offDesktop}), nullptr);
+    ASSERT_NE(placed, NULLHANDLE);
+    ASSERT_NE(centred, NULLHANDLE);
+    POINTL corner[2] = {{onDesktop.x, onDesktop.y}, {onDesktop.cx, onDesktop.cy}};
+    WinMapDlgPoints(placed, corner, 2, TRUE);
+    SWP swp{};
+    WinQueryWindowPos(placed, &swp);
+    EXPECT_EQ(swp.x, corner[0].x);
+    EXPECT_EQ(swp.y, corner[0].y);
+    EXPECT_EQ(swp.cx, corner[1].x);
+    EXPECT_EQ(swp.cy, corner[1].y);
+    LONG cxDesktop = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    LONG cyDesktop = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    WinQueryWindowPos(centred, &swp);
+    EXPECT_EQ(swp.x, (cxDesktop - swp.cx) / 2);
+    EXPECT_EQ(swp.y, (cyDesktop - swp.cy) / 2);
+}
+
+struct BoxCase {
+    const char* name;
+    ULONG style;
+    std::function<void(HWND)> answer;
+    ULONG expected;
+};
+
+TEST_F(DialogEnd, MessageBoxIsModalAndClosesOnItsKeys) {
+    const BoxCase cases[] = {
+        {"Enter", MB_OK, [](HWND) { pm::InjectKey(VK_NEWLINE); }, MBID_OK},
+        {"Esc on OK alone", MB_OK, [](HWND) { pm::InjectKey(VK_ESC); }, MBID_OK},
+        {"click on OK", MB_OK, [](HWND box) { pm::ClickControl(box, MBID_OK); }, MBID_OK},
+        {"Esc with Cancel", MB_OKCANCEL, [](HWND) { pm::InjectKey(VK_ESC); }, MBID_CANCEL},
+        {"Enter with Cancel", MB_OKCANCEL, [](HWND) { pm::InjectKey(VK_NEWLINE); }, MBID_OK},
+    };
+    HWND main = CreateMainWindow("Main");
+    for (const BoxCase& c : cases) {
+        bool ownerEnabled = true;
+        bool fits = false;
+        WhenShown("Trouble", [&](HWND box) {
+            ownerEnabled = WinIsWindowEnabled(main);
+            SWP swp{};
+            WinQueryWindowPos(box, &swp);
+            fits = swp.x >= 0 && swp.y >= 0 &&
+                   swp.x + swp.cx <= WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) &&
+                   swp.y + swp.cy <= WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+            c.answer(box);
+        });
+        DismissIfOpen("Trouble");
+        ULONG result = WinMessageBox(HWND_DESKTOP, main,
+                                     "These archives could not be extracted:\nbase.zip\ntools.zip",
+                                     "Trouble", 0, c.style | MB_ERROR);
+        pm::ClearIdleSteps();
+        EXPECT_EQ(result, c.expected) << c.name;
+        EXPECT_FALSE(ownerEnabled) << c.name;
+        EXPECT_TRUE(fits) << c.name;
+        EXPECT_TRUE(WinIsWindowEnabled(main)) << c.name;
+    }
+}
+
+}  // namespace
