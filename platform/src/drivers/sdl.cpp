@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <thread>
 
+#include "gfx/font.h"
 #include "pm/win.h"
 
 namespace pm {
@@ -281,9 +283,21 @@ std::string DisplayName() {
     return name;
 }
 
+// Finding the font and connecting to the display both take several
+// milliseconds; done side by side the first frame comes sooner.
+class FontLoader {
+  public:
+    FontLoader() : thread_([] { Font::System(); }) {}
+    ~FontLoader() { thread_.join(); }
+
+  private:
+    std::thread thread_;
+};
+
 }  // namespace
 
 std::unique_ptr<Driver> CreateSdlDriver(int width, int height, std::string* error) {
+    FontLoader font;
     auto fail = [error](const std::string& what) -> std::unique_ptr<Driver> {
         if (error) {
             *error = what + ": " + SDL_GetError();
@@ -295,6 +309,9 @@ std::unique_ptr<Driver> CreateSdlDriver(int width, int height, std::string* erro
     // and memory for nothing a software surface cannot do.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayDrivers().c_str());
+    // Keeping the screen saver off would go through D-Bus, whose start-up
+    // may even fork a helper; nothing here needs it.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return fail("cannot open the display with SDL2 (" + DisplayName() + ")");
     }
