@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pm/win.h"
+#include "x11_close.h"
 
 extern char** environ;
 
@@ -243,10 +244,14 @@ class OnXvfb : public ::testing::Test {
         ASSERT_TRUE(started) << "Xvfb could not be started: is the xvfb package installed?";
         ASSERT_FALSE(number.empty()) << "Xvfb started but gave no display number; it failed";
         display_ = "DISPLAY=:" + number;
+        displayName_ = ":" + number;
     }
 
     void startProbe() {
-        ASSERT_TRUE(probe_.start({PROBE, shot_}, CleanEnvironment({display_, "PM_DRIVER=sdl"})));
+        // No session bus: the bus library would otherwise try to start one.
+        ASSERT_TRUE(probe_.start(
+            {PROBE, shot_},
+            CleanEnvironment({display_, "PM_DRIVER=sdl", "DBUS_SESSION_BUS_ADDRESS=disabled:"})));
         ASSERT_TRUE(probe_.waitLine("painted")) << "the probe never painted:\n" << probe_.output();
         auto until = Clock::now() + kLimit;
         while (window_.empty() && Clock::now() < until) {
@@ -284,7 +289,8 @@ class OnXvfb : public ::testing::Test {
 
     fs::path dir_;
     std::string shot_;
-    std::string display_;
+    std::string display_;  // as an environment entry
+    std::string displayName_;
     std::string window_;
     Child xvfb_;
     Child probe_;
@@ -379,6 +385,12 @@ TEST_F(OnXvfb, ResizingTheHostWindowResizesTheDesktop) {
 TEST_F(OnXvfb, ExitFromTheMenuEndsTheProgramCleanly) {
     menu("x");
     EXPECT_TRUE(probe_.waitLine("command 102")) << probe_.output();
+    EXPECT_TRUE(probe_.waitLine("bye")) << probe_.output();
+    EXPECT_EQ(probe_.waitExit(), 0);
+}
+
+TEST_F(OnXvfb, ClosingTheHostWindowEndsTheProgramCleanly) {
+    ASSERT_TRUE(RequestClose(displayName_, std::stoul(window_)));
     EXPECT_TRUE(probe_.waitLine("bye")) << probe_.output();
     EXPECT_EQ(probe_.waitExit(), 0);
 }

@@ -207,7 +207,7 @@ bool SdlDriver::translate(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             translateWindowEvent(e.window);
             return true;
-        case SDL_QUIT:
+        case SDL_QUIT:  // also sent when the host window is closed
             add(InputEvent::Type::Quit);
             return true;
         default:
@@ -252,9 +252,6 @@ void SdlDriver::translateWindowEvent(const SDL_WindowEvent& w) {
             if (SDL_GetWindowSurface(window_)) {
                 SDL_UpdateWindowSurface(window_);
             }
-            break;
-        case SDL_WINDOWEVENT_CLOSE:
-            add(InputEvent::Type::Quit);
             break;
         default:
             break;
@@ -312,6 +309,8 @@ std::unique_ptr<Driver> CreateSdlDriver(int width, int height, std::string* erro
     // Keeping the screen saver off would go through D-Bus, whose start-up
     // may even fork a helper; nothing here needs it.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Signals end the program as they do under the headless driver.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return fail("cannot open the display with SDL2 (" + DisplayName() + ")");
     }
