@@ -62,6 +62,9 @@ MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case WM_BUTTON1DOWN:
             Report("button1down %ld %ld", SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1)));
             return MRFROMLONG(1);
+        case WM_MOUSEWHEEL:
+            Report("wheel %ld", SHORT(SHORT1FROMMP(mp2)));
+            return MRFROMLONG(1);
         case WM_COMMAND:
             Command(hwnd, SHORT1FROMMP(mp1));
             return MRFROMLONG(0);

@@ -374,6 +374,20 @@ TEST_F(OnXvfb, ClicksArriveInWindowCoordinates) {
     EXPECT_EQ(seen[1].y - seen[0].y, 20);  // up in the window is down on the host
 }
 
+TEST_F(OnXvfb, WheelTurnsArriveAsNotches) {
+    const struct {
+        const char* button;  // X buttons 4 and 5 are the wheel
+        const char* line;
+    } turns[] = {{"4", "wheel 1"}, {"5", "wheel -1"}};
+    xdotool({"mousemove", "--window", window_, "300", "300"});
+    for (const auto& turn : turns) {
+        xdotool({"click", turn.button});
+        std::string line;
+        ASSERT_TRUE(probe_.waitLine("wheel", &line)) << probe_.output();
+        EXPECT_EQ(line, turn.line);
+    }
+}
+
 TEST_F(OnXvfb, ResizingTheHostWindowResizesTheDesktop) {
     xdotool({"windowsize", "--sync", window_, "640", "480"});
     Image image;
