@@ -53,6 +53,10 @@ struct Closer {
     void (*press)(HWND dlg);
 };
 
+void PrintTo(const Closer& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const Closer kClosers[] = {
     {"OkButton", [](HWND dlg) { pm::ClickControl(dlg, DID_OK); }},
     {"Enter", [](HWND) { pm::InjectKey(VK_NEWLINE); }},

@@ -160,6 +160,10 @@ struct RepaintCase {
     int paints;
 };
 
+void PrintTo(const RepaintCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const RepaintCase kRepaints[] = {
     {"SetTotal", [](HWND bar) { WinSendMsg(bar, PBM_SETTOTAL, MPFROMLONG(4), MPVOID); }, 0},
     {"SetDone", [](HWND bar) { WinSendMsg(bar, PBM_SETDONE, MPFROMLONG(1), MPVOID); }, 1},

@@ -13,6 +13,10 @@ struct Session {
     const char* script;
 };
 
+void PrintTo(const Session& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // Each way out of the program, and the About box on the way. The last line
 // of every session fails it when the program is still there.
 const Session kSessions[] = {

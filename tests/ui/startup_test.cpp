@@ -48,6 +48,10 @@ struct DriveCase {
     const char* drives;  // what the probe finds
 };
 
+void PrintTo(const DriveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // A and B are never probed; the last drive found is not left current.
 const DriveCase kDriveCases[] = {
     {"OnlyC", "c", 'c', "c"},
@@ -178,14 +182,19 @@ TEST_F(MainWindow, PaintsTheWelcomeLineAtTheTop) {
 // before repaints, so a menu that has just dropped down shows a moment later.
 void ClickWhenDrawn(const char* text) {
     std::string wanted = text;
-    pm::QueueIdleStep([wanted] {
+    auto giveUpAt = std::chrono::steady_clock::now() + kGiveUpAfter;
+    pm::QueueIdleStep([wanted, giveUpAt] {
         for (const pm::TextDraw& t : pm::TakeTextLog()) {
             if (t.text == wanted) {
                 pm::InjectClick(t.hwnd, t.x + 2, t.y + 2);
                 return true;
             }
         }
-        return false;
+        if (std::chrono::steady_clock::now() < giveUpAt) {
+            return false;
+        }
+        ADD_FAILURE() << "no menu text \"" << wanted << "\" was drawn";
+        return true;
     });
 }
 
@@ -193,6 +202,10 @@ struct MenuWay {
     const char* name;
     void (*openAbout)();  // queues the steps that open the dialog
 };
+
+void PrintTo(const MenuWay& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const MenuWay kMenuWays[] = {
     {"Keyboard", [] { Then([] { pm::InjectChar('a', KC_ALT); }); }},

@@ -1,9 +1,11 @@
 #include "support.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -31,12 +33,16 @@ void Then(std::function<void()> step) {
 
 void WhenShown(const char* title, std::function<void(HWND)> step) {
     std::string wanted = title;
-    pm::QueueIdleStep([wanted, step] {
-        HWND hwnd = pm::FindWindowByTitle(wanted.c_str());
-        if (!hwnd) {
+    auto giveUpAt = std::chrono::steady_clock::now() + kGiveUpAfter;
+    pm::QueueIdleStep([wanted, step, giveUpAt] {
+        if (HWND hwnd = pm::FindWindowByTitle(wanted.c_str())) {
+            step(hwnd);
+            return true;
+        }
+        if (std::chrono::steady_clock::now() < giveUpAt) {
             return false;
         }
-        step(hwnd);
+        ADD_FAILURE() << "no window \"" << wanted << "\" showed";
         return true;
     });
 }
