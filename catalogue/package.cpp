@@ -25,6 +25,10 @@ long long LeadingNumber(const char* text) {
     return negative ? -value : value;
 }
 
+// More records than this would only exhaust memory: a script cannot hold
+// that many package lines.
+constexpr long long kMaxRecords = 65535;
+
 // The count after the header's first "="; none, or a negative one, is 0.
 std::int32_t HeaderCount(const char* header) {
     const char* equals = std::strchr(header, '=');
@@ -32,7 +36,7 @@ std::int32_t HeaderCount(const char* header) {
     if (count < 0) {
         return 0;
     }
-    return count > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(count);
+    return static_cast<std::int32_t>(count > kMaxRecords ? kMaxRecords : count);
 }
 
 void CopyCut(char* field, std::size_t width, const char* text) {

@@ -159,6 +159,14 @@ TEST(Packages, WalkStaysAtItsEndOnceExhausted) {
     EXPECT_EQ(what.GetFirstRequired()->GetSize(), 1u);
 }
 
+TEST(Packages, HugeHeaderCountsAreCappedInsteadOfExhaustingMemory) {
+    Packages what;
+    Load(what, "[r=4000000000]\r\n1=a=A;y\r\n[o=70000]\r\n");
+    EXPECT_EQ(Required(what).size(), 65535u);
+    EXPECT_EQ(Required(what)[0], (Record{1, "a", "A", 1}));
+    EXPECT_EQ(Optional(what).size(), 65535u);
+}
+
 TEST(Packages, SetSelectedChangesEveryOptionalRecordWithThatDescription) {
     Packages what;
     Load(what, "[r=1]\r\n1=r=Same;y\r\n[o=3]\r\n2=a=Same;n\r\n4=b=Other;n\r\n8=c=Same;n\r\n");
