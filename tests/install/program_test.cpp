@@ -1,0 +1,285 @@
+// The real program, headless, driven by a script on the demo kit in a
+// sandbox of drives: whole installations and the faults around them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sandbox.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kOpenInstall =
+    "wait \"VOK Installer - Beta 1\"\n"
+    "key Alt+F\n"
+    "key i\n"
+    "wait \"Install Parameters\"\n";
+const std::string kStart =
+    "click 102\n"
+    "waitgone \"Installing ...\" 60\n";
+const std::string kCloseAndExit =
+    "click 2\n"
+    "waitgone \"Install Parameters\"\n"
+    "key Alt+F\n"
+    "key e\n";
+
+enum class Extractor { Recording, SlowRecording, Real, Failing, Missing };
+
+std::string ProgramFor(Extractor extractor) {
+    if (extractor != Extractor::Missing) {
+        return VOKINST;
+    }
+    // A copy of the program with no unzip.exe beside it, nor in the kit.
+    std::string bin = MakeTempDir();
+    fs::copy_file(VOKINST, bin + "/vokinst");
+    return bin + "/vokinst";
+}
+
+void PrepareExtractor(Extractor extractor, const Sandbox& box) {
+    switch (extractor) {
+        case Extractor::Recording:
+            WriteFakeExtractor(box.kit, 0);
+            break;
+        case Extractor::SlowRecording:
+            WriteFakeExtractor(box.kit, 0, 0.3);
+            break;
+        case Extractor::Failing:
+            WriteFakeExtractor(box.kit, 2);
+            break;
+        case Extractor::Real:
+        case Extractor::Missing:
+            break;
+    }
+}
+
+ProgramRun RunSession(const Sandbox& box, Extractor extractor, const std::string& script) {
+    PrepareExtractor(extractor, box);
+    std::string scriptFile = box.kit + "/../session.txt";
+    WriteFile(scriptFile, script);
+    std::vector<std::string> env = box.environment();
+    env.insert(env.end(), {"PM_DRIVER=headless", "DISPLAY", "WAYLAND_DISPLAY", "UNZIP",
+                           "PM_SCRIPT=" + scriptFile});
+    return RunProgram(ProgramFor(extractor), box.kit, env);
+}
+
+std::vector<std::string> Calls(const std::vector<std::string>& archives, const char* dir,
+                               int times) {
+    std::vector<std::string> calls;
+    for (int i = 0; i < times; i++) {
+        for (const std::string& a : archives) {
+            calls.push_back(CallLine(a, dir));
+        }
+    }
+    return calls;
+}
+
+// The archives whose files the real extractor put on the drive.
+std::vector<std::string> ExtractedArchives(const std::string& drive) {
+    std::set<std::string> found;
+    if (fs::exists(drive + "/vok/doc")) {
+        for (const auto& entry : fs::directory_iterator(drive + "/vok/doc")) {
+            found.insert(entry.path().stem().string() + ".zip");
+        }
+    }
+    return {found.begin(), found.end()};
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// ---- Installations that end well --------------------------------------------------
+
+struct Installation {
+    const char* name;
+    Extractor extractor;
+    std::string steps;  // between opening Install Parameters and closing it
+    char drive;
+    std::vector<std::string> archives;  // each run's archives, in order
+    int runs;
+    int sysMerges;  // CONFIG.SYS: kConfigSys merged this often (0: untouched)
+    int vokMerges;  // CONFIG.VOK: kConfigSys merged this often (0: the original)
+};
+
+const Installation kInstallations[] = {
+    {"DefaultOnDriveD", Extractor::Recording,
+     "expect 103 \"16.12 Mb\"\n"
+     "expect 104 \"d:\\\\\"\n"
+     "pick \"d\" in 105\n" +
+         kStart + "expect 103 \"16.12 Mb\"\n",
+     'd', DefaultArchives(), 1, 1, 0},
+    {"NoOptionalPackage", Extractor::Recording,
+     "click 100\n"
+     "wait \"Packages to Install\"\n"
+     "click 204\n"
+     "click 1\n"
+     "waitgone \"Packages to Install\"\n"
+     "expect 103 \"14.18 Mb\"\n" +
+         kStart + "expect 103 \"14.18 Mb\"\n",
+     'd', RequiredArchives(), 1, 1, 0},
+    {"ProposalMode", Extractor::Recording, "check 101 off\n" + kStart, 'd', DefaultArchives(), 1, 0,
+     1},
+    {"TwiceInOneOpening", Extractor::Recording, kStart + kStart, 'd', DefaultArchives(), 2, 2, 1},
+    {"OnDriveE", Extractor::Recording,
+     "pick \"e\" in 105\n"
+     "expect 104 \"e:\\\\\"\n" +
+         kStart,
+     'e', DefaultArchives(), 1, 1, 0},
+    // The run cannot be interrupted: Cancel and Esc are ignored.
+    {"CancelWhileExtracting", Extractor::SlowRecording,
+     "click 102\n"
+     "wait \"Installing ...\"\n"
+     "click 2\n"
+     "key Esc\n"
+     "waitgone \"Installing ...\" 60\n",
+     'd', DefaultArchives(), 1, 1, 0},
+};
+
+void PrintTo(const Installation& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Installs : public ::testing::TestWithParam<Installation> {};
+
+TEST_P(Installs, ExtractsTheArchivesAndMergesConfigSys) {
+    const Installation& c = GetParam();
+    Sandbox box;
+    auto stamp = fs::last_write_time(box.configSys());
+    ProgramRun run = RunSession(box, c.extractor, kOpenInstall + c.steps + kCloseAndExit);
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    std::string dir = std::string(1, c.drive) + ":\\";
+    EXPECT_EQ(ExtractorCalls(box.kit), Calls(c.archives, dir.c_str(), c.runs));
+    if (c.sysMerges == 0) {
+        EXPECT_EQ(ReadFile(box.configSys()), kConfigSys);
+        EXPECT_EQ(fs::last_write_time(box.configSys()), stamp);
+    } else {
+        EXPECT_EQ(ReadFile(box.configSys()), Merged(c.drive, c.sysMerges));
+    }
+    std::string vok = c.vokMerges == 0 ? std::string(kConfigSys) : Merged(c.drive, c.vokMerges);
+    EXPECT_EQ(ReadFile(box.configVok()), vok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, Installs, ::testing::ValuesIn(kInstallations),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RealExtractor, PutsEveryFileOfTheArchivesOnTheDrive) {
+    Sandbox box;
+    ProgramRun run = RunSession(box, Extractor::Real,
+                                kOpenInstall + "pick \"d\" in 105\n" + kStart + kCloseAndExit);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ExtractedArchives(box.drive('d')), Sorted(DefaultArchives()));
+    EXPECT_EQ(ReadFile(box.configSys()), Merged('d', 1));
+    EXPECT_EQ(ReadFile(box.configVok()), kConfigSys);
+    uintmax_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(box.drive('d'))) {
+        if (entry.is_regular_file()) {
+            bytes += entry.file_size();
+        }
+    }
+    // The default selection's declared size, which the demo kit's files match.
+    EXPECT_EQ(bytes, 16900608u);
+    EXPECT_EQ(fs::file_size(box.drive('d') + "/vok/bin/vokrtlib.exe"), 5115857u);
+}
+
+// ---- Faults: CONFIG.SYS and CONFIG.VOK stay as they were ----------------------------
+
+enum class Setup {
+    None,
+    NoConfigSys,
+    ConfigSysIsAFolder,
+    ConfigSysWithZeroByte,
+    ConfigVokIsAFolder
+};
+
+struct Fault {
+    const char* name;
+    Extractor extractor;
+    Setup setup;
+    bool update;
+    std::string steps;
+};
+
+const std::string kFailedRun =
+    "click 102\n"
+    "wait \"Installation failed\" 60\n"
+    "key Enter\n"
+    "waitgone \"Installation failed\"\n"
+    "waitgone \"Installing ...\"\n";
+
+const Fault kFaults[] = {
+    {"ExtractorEndsWithStatusTwo", Extractor::Failing, Setup::None, true, kFailedRun},
+    {"ExtractorEndsWithStatusTwoInProposalMode", Extractor::Failing, Setup::None, false,
+     kFailedRun},
+    {"NoExtractorAtAll", Extractor::Missing, Setup::None, true, kFailedRun},
+    {"NoConfigSys", Extractor::Recording, Setup::NoConfigSys, true, kStart},
+    {"ConfigSysIsAFolder", Extractor::Recording, Setup::ConfigSysIsAFolder, true, kStart},
+    {"ConfigSysIsAFolderInProposalMode", Extractor::Recording, Setup::ConfigSysIsAFolder, false,
+     kStart},
+    {"ConfigSysHoldsAZeroByte", Extractor::Recording, Setup::ConfigSysWithZeroByte, true, kStart},
+    {"ConfigVokCannotBeWritten", Extractor::Recording, Setup::ConfigVokIsAFolder, true, kStart},
+};
+
+void Prepare(const Sandbox& box, Setup setup) {
+    switch (setup) {
+        case Setup::None:
+            break;
+        case Setup::NoConfigSys:
+            fs::remove(box.configSys());
+            break;
+        case Setup::ConfigSysIsAFolder:
+            fs::remove(box.configSys());
+            fs::create_directory(box.configSys());
+            break;
+        case Setup::ConfigSysWithZeroByte:
+            WriteFile(box.configSys(), std::string(kConfigSys) + std::string("FILES=2\0\r\n", 10));
+            break;
+        case Setup::ConfigVokIsAFolder:
+            fs::create_directory(box.configVok());
+            break;
+    }
+}
+
+// What the boot drive's folder holds: each name with its bytes, or "/" for a folder.
+std::vector<std::string> BootDriveContent(const Sandbox& box) {
+    std::vector<std::string> content;
+    for (const auto& entry : fs::directory_iterator(box.drive('c'))) {
+        std::string name = entry.path().filename().string();
+        content.push_back(entry.is_directory() ? name + "/" : name + "=" + ReadFile(entry.path()));
+    }
+    std::sort(content.begin(), content.end());
+    return content;
+}
+
+void PrintTo(const Fault& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Faults : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(Faults, LeaveTheBootDriveAsItWas) {
+    const Fault& c = GetParam();
+    Sandbox box;
+    Prepare(box, c.setup);
+    std::vector<std::string> before = BootDriveContent(box);
+    auto stamp = fs::last_write_time(box.drive('c'));
+    std::string mode = c.update ? "check 101 on\n" : "check 101 off\n";
+    ProgramRun run = RunSession(box, c.extractor, kOpenInstall + mode + c.steps + kCloseAndExit);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(BootDriveContent(box), before);
+    EXPECT_EQ(fs::last_write_time(box.drive('c')), stamp);
+    if (c.extractor != Extractor::Missing) {
+        EXPECT_EQ(ExtractorCalls(box.kit), Calls(DefaultArchives(), "d:\\", 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, Faults, ::testing::ValuesIn(kFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

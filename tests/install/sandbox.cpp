@@ -1,0 +1,218 @@
+#include "sandbox.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+const char kConfigSys[] =
+    "LIBPATH=.;C:\\OS2\\DLL;C:\\;\r\n"
+    "SET PATH=C:\\OS2;C:\\OS2\\SYSTEM;C:\\;\r\n"
+    "SET DPATH=C:\\OS2;C:\\OS2\\SYSTEM\r\n"
+    "SET PROMPT=$i[$p]\r\n"
+    "SET BOOKSHELF=C:\\OS2\\BOOK\r\n"
+    "FILES=20\r\n";
+
+namespace {
+
+// The lines of kConfigSys that the path directives extend, and by what.
+struct Extended {
+    const char* line;
+    const char* added;
+};
+const Extended kExtended[] = {
+    {"LIBPATH=.;C:\\OS2\\DLL;C:\\;", "X:\\vok\\dll"},
+    {"SET PATH=C:\\OS2;C:\\OS2\\SYSTEM;C:\\;", "X:\\vok\\bin"},
+    {"SET DPATH=C:\\OS2;C:\\OS2\\SYSTEM", "X:\\vok\\msg"},
+    {"SET PROMPT=$i[$p]", nullptr},
+    {"SET BOOKSHELF=C:\\OS2\\BOOK", "X:\\vok\\book"},
+    {"FILES=20", nullptr},
+};
+
+const char* const kAddedLines[] = {
+    "REM ----------------------------------------",
+    "REM VOK development kit, added by its installer",
+    "REM ----------------------------------------",
+    "SET VOK_HOME=X:/vok",
+    "SET VOK_INCLUDE=X:/vok/include;X:/vok/include/window/api",
+    "SET VOK_LIB=X:/vok/lib",
+    "SET VOK_HELP=X:/vok/help",
+    "SET VOK_TMP=X:/vok/tmp",
+    "SET VOK_SAMPLES=X:/vok/samples",
+    "SET VOK_TOOLS=X:/vok/tools",
+    "SET VOK_MSG=X:/vok/msg",
+    "SET VOK_OPTIONS=-O2 -W3",
+    "SET VOK_MEMORY=flat",
+    "SET VOK_CODEPAGE=850",
+    "SET VOK_LANG=en",
+};
+
+std::string WithDrive(std::string text, char letter) {
+    for (char& c : text) {
+        if (c == 'X') {
+            c = letter;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string Merged(char letter, int times) {
+    std::string text;
+    for (const Extended& e : kExtended) {
+        text += e.line;
+        for (int i = 0; e.added && i < times; i++) {
+            if (text.back() != ';') {
+                text += ";";
+            }
+            text += WithDrive(e.added, letter);
+        }
+        text += "\r\n";
+    }
+    for (int i = 0; i < times; i++) {
+        for (const char* line : kAddedLines) {
+            text += WithDrive(line, letter) + "\r\n";
+        }
+    }
+    return text;
+}
+
+std::vector<std::string> RequiredArchives() {
+    return {"vokrtlib.zip", "vokcc.zip",  "vokcpp.zip", "voklink.zip",
+            "vokhdr.zip",   "voklib.zip", "vokdll.zip"};
+}
+
+std::vector<std::string> DefaultArchives() {
+    std::vector<std::string> archives = RequiredArchives();
+    for (const char* optional :
+         {"vokdoc.zip", "vokdlib.zip", "voksmp1.zip", "vokdbg.zip", "vokmake.zip"}) {
+        archives.push_back(optional);
+    }
+    return archives;
+}
+
+Sandbox::Sandbox() : root_(MakeTempDir()) {
+    kit = root_ + "/kit";
+    fs::copy(DEMO_KIT, kit);
+    for (char letter : {'c', 'd', 'e'}) {
+        fs::create_directories(drive(letter));
+    }
+    WriteFile(configSys(), kConfigSys);
+    // An old time stamp, so that any rewrite shows.
+    fs::last_write_time(configSys(), fs::last_write_time(configSys()) - std::chrono::hours(48));
+}
+
+std::string Sandbox::drive(char letter) const {
+    return root_ + "/drives/" + letter;
+}
+
+std::vector<std::string> Sandbox::environment() const {
+    return {"PM_DRIVES=c=" + drive('c') + ";d=" + drive('d') + ";e=" + drive('e'),
+            "PM_BOOTDRIVE=c"};
+}
+
+void WriteFakeExtractor(const std::string& folder, int status, double seconds) {
+    std::string path = folder + "/unzip.exe";
+    WriteFile(path,
+              "#!/bin/sh\n"
+              "for a in \"$@\"; do printf '[%s]' \"$a\"; done >>unzip.log\n"
+              "echo >>unzip.log\n"
+              "sleep " +
+                  std::to_string(seconds) +
+                  "\n"
+                  "exit " +
+                  std::to_string(status) + "\n");
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+std::vector<std::string> ExtractorCalls(const std::string& folder) {
+    std::vector<std::string> calls;
+    std::istringstream in(Exists(folder + "/unzip.log") ? ReadFile(folder + "/unzip.log") : "");
+    for (std::string line; std::getline(in, line);) {
+        calls.push_back(line);
+    }
+    return calls;
+}
+
+std::string CallLine(const std::string& archive, const std::string& dir) {
+    return "[" + archive + "][-d][" + dir + "]";
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::string MakeTempDir() {
+    std::string pattern = fs::temp_directory_path().string() + "/vok-install-XXXXXX";
+    if (!mkdtemp(&pattern[0])) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    return pattern;
+}
+
+namespace {
+
+[[noreturn]] void RunChild(const std::string& program, const std::string& folder,
+                           const std::vector<std::string>& env, int output) {
+    dup2(output, STDOUT_FILENO);
+    dup2(output, STDERR_FILENO);
+    for (const std::string& change : env) {
+        size_t equals = change.find('=');
+        if (equals == std::string::npos) {
+            unsetenv(change.c_str());
+        } else {
+            setenv(change.substr(0, equals).c_str(), change.c_str() + equals + 1, 1);
+        }
+    }
+    if (chdir(folder.c_str()) == 0) {
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    }
+    _exit(127);
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::string& program, const std::string& folder,
+                      const std::vector<std::string>& env) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        return {-1, "pipe failed"};
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        RunChild(program, folder, env, pipeFds[1]);
+    }
+    close(pipeFds[1]);
+    ProgramRun run{-1, ""};
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        run.output.append(buffer, size_t(n));
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        run.status = WEXITSTATUS(status);
+    }
+    return run;
+}

@@ -1,0 +1,52 @@
+// A demo kit and a sandbox of drives for one test, and running the real
+// program in it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The kit folder (a fresh copy of the demo kit's archives) and the drives
+// C: (boot drive, with a CONFIG.SYS of the test's own), D: and E:.
+class Sandbox {
+  public:
+    Sandbox();
+    std::string kit;
+    std::string drive(char letter) const;  // the host folder of a drive
+    std::string configSys() const { return drive('c') + "/CONFIG.SYS"; }
+    std::string configVok() const { return drive('c') + "/config.vok"; }
+    // PM_DRIVES and PM_BOOTDRIVE for the program.
+    std::vector<std::string> environment() const;
+
+  private:
+    std::string root_;
+};
+
+// The original CONFIG.SYS of every sandbox.
+extern const char kConfigSys[];
+// kConfigSys merged `times` times for the directory "X:\" of this letter.
+std::string Merged(char letter, int times);
+
+// Archives in the order of an installation of the built-in script.
+std::vector<std::string> RequiredArchives();
+std::vector<std::string> DefaultArchives();  // required, then the default optional ones
+
+// A fake extractor in the folder: it appends its arguments, each in [], as
+// one line to unzip.log there, sleeps, and ends with the status.
+void WriteFakeExtractor(const std::string& folder, int status, double seconds = 0);
+// One line per call of the fake extractor.
+std::vector<std::string> ExtractorCalls(const std::string& folder);
+std::string CallLine(const std::string& archive, const std::string& dir);
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+std::string MakeTempDir();
+
+struct ProgramRun {
+    int status;  // the exit status, or -1 when the program did not exit
+    std::string output;
+};
+// Runs the program in the folder with the environment's changes added:
+// "NAME=value" sets a variable, a bare "NAME" removes it.
+ProgramRun RunProgram(const std::string& program, const std::string& folder,
+                      const std::vector<std::string>& env);
