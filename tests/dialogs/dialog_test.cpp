@@ -153,8 +153,9 @@ TEST_F(DialogEnd, QueryDlgItemTextCutsToTheBufferWithItsTerminator) {
     WinDestroyWindow(dlg);
 }
 
-// Positions are dialog units from the parent's lower left; a template that
-// would lie off the desktop is centred on it.
+// Positions are dialog units from the parent's lower left, and the
+// template's height lies below the title row; a template that would lie off
+// the desktop is centred on it.
 TEST_F(DialogEnd, PlacementFollowsTheTemplateUnlessOffTheDesktop) {
     DLGITEM onDesktop = Frame("Placed", 100, 50);
     DLGITEM offDesktop = Frame("Centred", 100, 50);
@@ -167,12 +168,14 @@ TEST_F(DialogEnd, PlacementFollowsTheTemplateUnlessOffTheDesktop) {
     ASSERT_NE(centred, NULLHANDLE);
     POINTL corner[2] = {{onDesktop.x, onDesktop.y}, {onDesktop.cx, onDesktop.cy}};
     WinMapDlgPoints(placed, corner, 2, TRUE);
-    SWP swp{};
+    SWP swp{}, title{};
     WinQueryWindowPos(placed, &swp);
+    WinQueryWindowPos(WinWindowFromID(placed, FID_TITLEBAR), &title);
     EXPECT_EQ(swp.x, corner[0].x);
     EXPECT_EQ(swp.y, corner[0].y);
     EXPECT_EQ(swp.cx, corner[1].x);
-    EXPECT_EQ(swp.cy, corner[1].y);
+    EXPECT_EQ(title.y, corner[1].y);
+    EXPECT_GT(swp.cy, corner[1].y + title.cy - 1);
     LONG cxDesktop = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
     LONG cyDesktop = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     WinQueryWindowPos(centred, &swp);

@@ -1,6 +1,7 @@
 // Dialog windows: creating them from templates, the modal loop, dismissing.
 #include "dialogs/dialog.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -44,8 +45,7 @@ bool Inside(const RECTL& r, const RECTL& outer) {
            r.yTop <= outer.yTop;
 }
 
-RECTL FramePlacement(HWND hwndParent, const DLGITEM& frame, bool centre) {
-    RECTL r = ItemRect(frame, QueryDialogUnits());
+RECTL Placement(HWND hwndParent, const RECTL& r, bool centre) {
     RECTL parent = ParentRect(hwndParent);
     if (!centre && Inside(r, parent)) {
         return r;
@@ -56,12 +56,37 @@ RECTL FramePlacement(HWND hwndParent, const DLGITEM& frame, bool centre) {
     return {x, y, x + cx, y + cy};
 }
 
+// How far the title row (title bar, system menu, min/max) reaches down from
+// the frame's top, border included; 0 without one.
+LONG TitleRowDepth(HWND hwndFrame) {
+    RECTL r{};
+    WinQueryWindowRect(hwndFrame, &r);
+    LONG bottom = r.yTop;
+    for (ULONG id : {FID_TITLEBAR, FID_SYSMENU, FID_MINMAX}) {
+        SWP swp{};
+        if (HWND part = WinWindowFromID(hwndFrame, id); part && WinQueryWindowPos(part, &swp)) {
+            bottom = std::min(bottom, swp.y);
+        }
+    }
+    return r.yTop - bottom;
+}
+
+// A template's height is the part of the dialog below its title row, where
+// the controls are: the frame grows upwards by the title row.
 HWND CreateFrame(HWND hwndParent, HWND hwndOwner, const DLGITEM& item, bool centre) {
-    RECTL r = FramePlacement(hwndParent, item, centre);
+    RECTL r = ItemRect(item, QueryDialogUnits());
     FRAMECDATA fcd{sizeof(FRAMECDATA), item.flCreateFlags, NULLHANDLE, item.id};
-    return WinCreateWindow(hwndParent, item.pszClass ? item.pszClass : WC_FRAME, item.pszText,
-                           item.flStyle & ~WS_VISIBLE, r.xLeft, r.yBottom, r.xRight - r.xLeft,
-                           r.yTop - r.yBottom, hwndOwner, HWND_TOP, item.id, &fcd, nullptr);
+    HWND hwnd = WinCreateWindow(hwndParent, item.pszClass ? item.pszClass : WC_FRAME, item.pszText,
+                                item.flStyle & ~WS_VISIBLE, r.xLeft, r.yBottom, r.xRight - r.xLeft,
+                                r.yTop - r.yBottom, hwndOwner, HWND_TOP, item.id, &fcd, nullptr);
+    if (hwnd) {
+        r.yTop += TitleRowDepth(hwnd);
+        RECTL placed = Placement(hwndParent, r, centre);
+        WinSetWindowPos(hwnd, NULLHANDLE, placed.xLeft, placed.yBottom,
+                        placed.xRight - placed.xLeft, placed.yTop - placed.yBottom,
+                        SWP_MOVE | SWP_SIZE);
+    }
+    return hwnd;
 }
 
 void CreateControls(Dialog& d, const DLGTEMPLATE& tmpl) {

@@ -13,7 +13,6 @@ namespace pm {
 namespace {
 
 constexpr SHORT kBorder = 8;  // dialog units round the text and buttons
-constexpr SHORT kTitle = 14;  // room for the title bar
 constexpr SHORT kButtonCx = 40;
 constexpr SHORT kButtonCy = 14;
 constexpr SHORT kLineCy = 8;
@@ -51,7 +50,7 @@ void Build(MessageBoxTemplate& m, PCSZ text, PCSZ caption, ULONG id, ULONG style
     SHORT cx = std::max(extent.cx, buttonsCx) + 2 * kBorder;
     SHORT textY = kBorder + kButtonCy + kBorder;
     SHORT textCy = extent.lines * kLineCy;
-    SHORT cy = textY + textCy + kBorder + kTitle;
+    SHORT cy = textY + textCy + kBorder;
     SHORT buttonX = (cx - buttonsCx) / 2;
     const ULONG button = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
     m.items = {
