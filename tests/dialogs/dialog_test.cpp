@@ -37,6 +37,12 @@ TEST_F(DialogEnd, EachWayOfEndingGivesItsResult) {
         {"Close from the system menu",
          [](HWND h) { WinPostMsg(h, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), 0); }, DID_CANCEL},
         {"WM_CLOSE", [](HWND h) { WinPostMsg(h, WM_CLOSE, 0, 0); }, DID_CANCEL},
+        {"Close from the system menu by keyboard",
+         [](HWND) {
+             pm::InjectChar(' ', KC_ALT);
+             pm::InjectChar('c');
+         },
+         DID_CANCEL},
     };
     ULONG id = SimpleTemplate("Ending");
     for (const EndCase& c : cases) {

@@ -214,10 +214,13 @@ MRESULT EXPENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) 
         case WM_CLOSE:
             PostCancel(hwndDlg);
             return 0;
-        // Keys end here: passed on to the owner they would reach the
-        // disabled window below a modal dialog.
+        // What the dialog does not use goes to the frame (Alt+Space for the
+        // system menu), which keeps keys from the window below the dialog.
         case WM_CHAR:
-            return MRFROMLONG(HandleKey(*d, mp1, mp2));
+            if (HandleKey(*d, mp1, mp2)) {
+                return MRFROMLONG(TRUE);
+            }
+            break;
         case WM_DESTROY:
             if (d->frameDestroyed) {
                 return 0;
