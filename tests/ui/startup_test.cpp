@@ -127,6 +127,21 @@ TEST_F(MainWindow, LoadsTheSetupScriptBeforeTheLoop) {
     EXPECT_EQ(RunMain(), 0);
 }
 
+// The frame has every part its flags ask for, and the client is a
+// "VokInst" window.
+TEST_F(MainWindow, HasTheStandardFrameWithoutAcceleratorTable) {
+    Then([] {
+        HWND frame = pm::FindWindowByTitle(kTitle);
+        for (ULONG id : {FID_TITLEBAR, FID_SYSMENU, FID_MENU, FID_MINMAX, FID_CLIENT}) {
+            EXPECT_NE(WinWindowFromID(frame, id), NULLHANDLE) << "frame part " << std::hex << id;
+        }
+        char name[32] = "";
+        WinQueryClassName(Client(), sizeof name, name);
+        EXPECT_STREQ(name, "VokInst");
+    });
+    EXPECT_EQ(RunMain(), 0);
+}
+
 // Commands the window does not know change nothing: no dialog opens and
 // the program goes on.
 TEST_F(MainWindow, AnswersOtherCommandsWithZero) {
