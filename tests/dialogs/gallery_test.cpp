@@ -93,4 +93,22 @@ TEST_F(Gallery, EveryControlInOneDialog) {
     EXPECT_EQ(background, 0xD4D0C8u);
 }
 
+TEST_F(Gallery, MessageBox) {
+    std::filesystem::create_directories(TEST_OUTPUT_DIR);
+    const std::string path = std::string(TEST_OUTPUT_DIR) + "/message_box.png";
+    std::filesystem::remove(path);
+    bool saved = false;
+    WhenShown("Installation failed", [&](HWND box) {
+        saved = pm::Screenshot(path.c_str(), box);
+        pm::InjectKey(VK_NEWLINE);
+    });
+    DismissIfOpen("Installation failed");
+    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP,
+                  "These archives could not be extracted:\nvokbase.zip\nvoktools.zip\n"
+                  "CONFIG.SYS has not been changed.",
+                  "Installation failed", 0, MB_OK | MB_ERROR | MB_MOVEABLE);
+    pm::ClearIdleSteps();
+    EXPECT_TRUE(saved);
+}
+
 }  // namespace
