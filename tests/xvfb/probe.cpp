@@ -1,7 +1,11 @@
 // A small program on the real SDL2 driver: a frame with a menu whose client
 // reports on standard output what reaches it. Menu: File > Screenshot
 // writes the desktop to the PNG named by the first argument; File > Exit.
+// F2 makes another thread post a numbered run of messages to the client.
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 #include "pm/pm.h"
 
@@ -19,6 +23,8 @@ const MENUITEM kBarItems[] = {{"~File", kFileMenu, MIS_SUBMENU, 0, &kFileMenuTem
 const MENUTEMPLATE kBar = {kBarItems, 1};
 const RESOURCE kResources[] = {{RT_MENU, kMenuId, &kBar, 0}};
 const PmResourceRegistrar kRegistrar(kResources, 1);
+
+enum : ULONG { kPosted = WM_USER + 1, kPostCount = 200 };
 
 const char* gShotPath = "probe.png";
 bool gPainted = false;
@@ -50,6 +56,37 @@ void Command(HWND hwnd, ULONG id) {
     }
 }
 
+// Each message is posted only after the last one was handled, so that the
+// main thread is usually asleep in the driver when the next one comes.
+std::mutex gHandledLock;
+std::condition_variable gHandledChanged;
+ULONG gHandled = 0;
+
+void PostFromAnotherThread(HWND hwnd) {
+    gHandled = 0;
+    std::thread([hwnd] {
+        for (ULONG i = 0; i < kPostCount; ++i) {
+            WinPostMsg(hwnd, kPosted, MPFROMLONG(i), MPVOID);
+            std::unique_lock<std::mutex> lock(gHandledLock);
+            gHandledChanged.wait(lock, [i] { return gHandled > i; });
+        }
+    }).detach();
+}
+
+void Posted(ULONG number) {
+    {
+        std::lock_guard<std::mutex> lock(gHandledLock);
+        if (number != gHandled) {
+            Report("posted out of order: %ld after %ld", long(number), long(gHandled));
+        }
+        gHandled = number + 1;
+    }
+    gHandledChanged.notify_all();
+    if (number + 1 == kPostCount) {
+        Report("posted %ld", long(kPostCount));
+    }
+}
+
 MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case WM_PAINT:
@@ -58,7 +95,13 @@ MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case WM_CHAR:
             Report("char flags=%ld ch=%ld vk=%ld", SHORT1FROMMP(mp1), CHAR1FROMMP(mp2),
                    SHORT2FROMMP(mp2));
+            if (SHORT2FROMMP(mp2) == VK_F1 + 1) {
+                PostFromAnotherThread(hwnd);
+            }
             break;
+        case kPosted:
+            Posted(LONGFROMMP(mp1));
+            return MRFROMLONG(0);
         case WM_BUTTON1DOWN:
             Report("button1down %ld %ld", SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1)));
             return MRFROMLONG(1);

@@ -337,6 +337,15 @@ TEST_F(OnXvfb, TypedKeysReachTheWindowProcedure) {
     }
 }
 
+// The main thread sleeps in the driver until a post from the other thread
+// wakes it; nothing else happens meanwhile.
+TEST_F(OnXvfb, PostsFromAnotherThreadWakeTheMessageLoop) {
+    key("F2");
+    std::string line;
+    ASSERT_TRUE(probe_.waitLine("posted", &line)) << probe_.output();
+    EXPECT_EQ(line, "posted 200");
+}
+
 TEST_F(OnXvfb, MenuWritesAScreenshotOfTheDesktop) {
     Image image;
     ASSERT_TRUE(takeScreenshot(&image));

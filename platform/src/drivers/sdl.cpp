@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -91,10 +92,17 @@ class SdlDriver : public Driver {
     void present(const Surface& desktop, const Rect& dirty) override;
     bool waitEvent(InputEvent* event, int timeoutMs) override;
 
+    // One wake event at a time is enough: a thread posting fast must not
+    // fill SDL's queue ahead of the user's input.
     void wake() override {
+        if (wakeQueued_.exchange(true)) {
+            return;
+        }
         SDL_Event e{};
         e.type = wakeType_;
-        SDL_PushEvent(&e);
+        if (SDL_PushEvent(&e) != 1) {
+            wakeQueued_ = false;
+        }
     }
 
     void setTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
@@ -118,6 +126,7 @@ class SdlDriver : public Driver {
     SDL_Window* window_;
     int height_;
     Uint32 wakeType_;
+    std::atomic<bool> wakeQueued_{false};
     std::deque<InputEvent> pending_;
     char suppressText_ = 0;  // the text a translated key press already carries
 };
@@ -156,7 +165,11 @@ bool SdlDriver::waitEvent(InputEvent* event, int timeoutMs) {
         }
         SDL_Event e;
         int got = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
-        if (!got || e.type == wakeType_) {
+        if (!got) {
+            return false;
+        }
+        if (e.type == wakeType_) {
+            wakeQueued_ = false;
             return false;
         }
         translate(e);
