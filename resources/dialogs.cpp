@@ -12,7 +12,7 @@ const ULONG kLeftText = SS_TEXT | DT_LEFT | DT_MNEMONIC | WS_VISIBLE;
 const ULONG kDataText = SS_TEXT | DT_LEFT | WS_VISIBLE;
 const ULONG kCentredText = SS_TEXT | DT_CENTER | DT_MNEMONIC | WS_VISIBLE;
 const ULONG kPushButton = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
-const ULONG kGroupList = LS_HORZSCROLL | WS_GROUP | WS_TABSTOP | WS_VISIBLE;
+const ULONG kListBox = LS_HORZSCROLL | WS_GROUP | WS_TABSTOP | WS_VISIBLE;
 
 const DLGITEM kInstallItems[] = {
     {WC_FRAME, "Install Parameters", IDD_FRAME, 15, 56, 234, 81, kDialogFrame,
@@ -38,9 +38,9 @@ const DLGITEM kPackagesItems[] = {
     {WC_STATIC, "Packages required", ID_NONE, 13, 91, 95, 10, kLeftText | WS_GROUP, 0},
     {WC_STATIC, "Packages to Install", ID_NONE, 125, 91, 83, 8, kLeftText | WS_GROUP, 0},
     {WC_STATIC, "Packages not installed", ID_NONE, 237, 91, 95, 10, kLeftText | WS_GROUP, 0},
-    {WC_LISTBOX, nullptr, IDC_REQUIRED, 12, 51, 106, 40, kGroupList, 0},
-    {WC_LISTBOX, nullptr, IDC_TOINSTALL, 124, 51, 106, 40, kGroupList | LS_MULTIPLESEL, 0},
-    {WC_LISTBOX, nullptr, IDC_NOTINSTALLED, 236, 51, 97, 40, kGroupList | LS_MULTIPLESEL, 0},
+    {WC_LISTBOX, nullptr, IDC_REQUIRED, 12, 51, 106, 40, kListBox, 0},
+    {WC_LISTBOX, nullptr, IDC_TOINSTALL, 124, 51, 106, 40, kListBox | LS_MULTIPLESEL, 0},
+    {WC_LISTBOX, nullptr, IDC_NOTINSTALLED, 236, 51, 97, 40, kListBox | LS_MULTIPLESEL, 0},
     {WC_BUTTON, "Add All", IDC_ADDALL, 294, 29, 42, 14, kPushButton | WS_GROUP, 0},
     {WC_BUTTON, "Remove All", IDC_REMOVEALL, 124, 29, 52, 14, kPushButton | WS_GROUP, 0},
     {WC_BUTTON, "<< Add", IDC_ADD, 236, 29, 40, 14, kPushButton | WS_GROUP, 0},
