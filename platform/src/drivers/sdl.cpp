@@ -108,8 +108,8 @@ class SdlDriver : public Driver {
     void setTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
 
   private:
-    bool translate(const SDL_Event& e);
-    bool translateKey(const SDL_KeyboardEvent& key);
+    void translate(const SDL_Event& e);
+    void translateKey(const SDL_KeyboardEvent& key);
     void translateWindowEvent(const SDL_WindowEvent& w);
     InputEvent& add(InputEvent::Type type) {
         pending_.emplace_back();
@@ -179,10 +179,11 @@ bool SdlDriver::waitEvent(InputEvent* event, int timeoutMs) {
     return true;
 }
 
-bool SdlDriver::translate(const SDL_Event& e) {
+void SdlDriver::translate(const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN:
-            return translateKey(e.key);
+            translateKey(e.key);
+            break;
         case SDL_TEXTINPUT:
             // Only Shift is passed on: Ctrl+Alt is also how some layouts
             // type plain characters, which must not look like mnemonics.
@@ -196,48 +197,50 @@ bool SdlDriver::translate(const SDL_Event& e) {
                 ev.flags = Modifiers(SDL_GetModState()) & KC_SHIFT;
             }
             suppressText_ = 0;
-            return true;
+            break;
         case SDL_MOUSEMOTION:
             addMouse(InputEvent::Type::MouseMove, e.motion.x, e.motion.y);
-            return true;
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            // Only the left and right buttons mean anything here.
+            if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) {
+                break;
+            }
             auto type = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Type::ButtonDown
                                                       : InputEvent::Type::ButtonUp;
-            int button = e.button.button == SDL_BUTTON_LEFT    ? 1
-                         : e.button.button == SDL_BUTTON_RIGHT ? 2
-                                                               : 3;
-            addMouse(type, e.button.x, e.button.y).button = button;
-            return true;
+            addMouse(type, e.button.x, e.button.y).button =
+                e.button.button == SDL_BUTTON_LEFT ? 1 : 2;
+            break;
         }
         case SDL_MOUSEWHEEL: {
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
             int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
             addMouse(InputEvent::Type::Wheel, x, y).wheel = notches;
-            return true;
+            break;
         }
         case SDL_WINDOWEVENT:
             translateWindowEvent(e.window);
-            return true;
+            break;
         case SDL_QUIT:  // also sent when the host window is closed
             add(InputEvent::Type::Quit);
-            return true;
+            break;
         default:
-            return false;
+            break;
     }
 }
 
 // Alt+letter carries the letter; Space carries its character too. The text
 // event the host may send for the same press is then dropped.
-bool SdlDriver::translateKey(const SDL_KeyboardEvent& key) {
+void SdlDriver::translateKey(const SDL_KeyboardEvent& key) {
     suppressText_ = 0;
     unsigned short flags = Modifiers(key.keysym.mod);
     SDL_Keycode sym = key.keysym.sym;
     unsigned short vkey = VirtualKey(sym, flags);
     bool altLetter = (flags & KC_ALT) && sym >= SDLK_a && sym <= SDLK_z;
     if (!vkey && !altLetter) {
-        return false;
+        return;
     }
     InputEvent& ev = add(InputEvent::Type::Key);
     ev.vkey = vkey;
@@ -248,7 +251,6 @@ bool SdlDriver::translateKey(const SDL_KeyboardEvent& key) {
         ev.ch = ' ';
     }
     suppressText_ = ev.ch;
-    return true;
 }
 
 void SdlDriver::translateWindowEvent(const SDL_WindowEvent& w) {
