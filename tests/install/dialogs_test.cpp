@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -304,5 +305,207 @@ TEST_F(WindowSystem, PackagesListsHoldTheCatalogueSorted) {
     DismissIfOpen("Packages to Install");
     WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, PackagesDlgProc, NULLHANDLE, ID_PACKAGESDLG, nullptr);
 }
+
+// ---- Installing dialog --------------------------------------------------------------
+
+const std::vector<std::string> kSmall = {
+    "[required=2]",
+    "100=r1.zip=First required;y",
+    "200=r2.zip=Second required;y",
+    "[optional=3]",
+    "10=o1.zip=First optional;y",
+    "20=o2.zip=Second optional;n",
+    "30=o3.zip=Third optional;y",
+};
+
+// The texts of a window and of all its descendants.
+std::string AllText(HWND hwnd) {
+    std::string text = pm::WindowText(hwnd);
+    for (HWND c = WinQueryWindow(hwnd, QW_TOP); c; c = WinQueryWindow(c, QW_NEXT)) {
+        text += "\n" + AllText(c);
+    }
+    return text;
+}
+
+// Runs in the extractor's folder, so that spawnl finds the fake first.
+class InFolder : public WindowSystem {
+  protected:
+    void SetUp() override {
+        WindowSystem::SetUp();
+        folder_ = MakeTempDir();
+        ASSERT_EQ(chdir(folder_.c_str()), 0);
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir("/"), 0);
+        WindowSystem::TearDown();
+    }
+    std::string folder_;
+};
+
+struct ExtractionCase {
+    const char* name;
+    const char* status;   // the fake extractor's ending
+    const char* failing;  // the one archive that ends so, or "" for all
+    ULONG result;
+    std::vector<std::string> named;  // archives the message box names
+};
+
+void PrintTo(const ExtractionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ExtractionCase kExtractionCases[] = {
+    {"AllExtracted", "0", "", 1, {}},
+    {"WarningsCountAsExtracted", "1", "", 1, {}},
+    {"OneArchiveFails", "2", "o1.zip", 0, {"o1.zip"}},
+    {"EveryArchiveFails", "9", "", 0, {"r1.zip", "r2.zip", "o1.zip", "o3.zip"}},
+    {"ExtractorKilled", "kill", "r2.zip", 0, {"r2.zip"}},
+};
+
+class Installing : public InFolder, public ::testing::WithParamInterface<ExtractionCase> {};
+
+TEST_P(Installing, ExtractsEveryQueuedArchiveAndNamesTheFailures) {
+    const ExtractionCase& c = GetParam();
+    LoadCatalogue(kSmall);
+    std::strcpy(InstDir, "e:\\");
+    WriteFakeExtractor(folder_, c.status, 0, c.failing);
+    std::string boxText;
+    bool boxShown = false;
+    pm::QueueIdleStep([&] {
+        HWND box = pm::FindWindowByTitle("Installation failed");
+        if (box) {
+            boxShown = true;
+            boxText = AllText(box);
+            WinDismissDlg(box, MBID_OK);
+        }
+        return box != NULLHANDLE;
+    });
+    ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE,
+                             ID_INSTALLINGDLG, nullptr);
+    EXPECT_EQ(result, c.result);
+    std::vector<std::string> calls;
+    for (const char* archive : {"r1.zip", "r2.zip", "o1.zip", "o3.zip"}) {
+        calls.push_back(CallLine(archive, "e:\\"));
+        bool named = std::find(c.named.begin(), c.named.end(), archive) != c.named.end();
+        EXPECT_EQ(boxText.find(archive) != std::string::npos, named) << archive << boxText;
+    }
+    EXPECT_EQ(ExtractorCalls(folder_), calls);
+    EXPECT_EQ(boxShown, !c.named.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Installing, ::testing::ValuesIn(kExtractionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InFolder, EmptyQueueEndsAtOnceWithZero) {
+    LoadCatalogue({"[required=0]", "[optional=1]", "10=o1.zip=First optional;n"});
+    WriteFakeExtractor(folder_, "0");
+    DismissIfOpen("Installing ...");
+    ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE,
+                             ID_INSTALLINGDLG, nullptr);
+    EXPECT_EQ(result, 0u);
+    EXPECT_TRUE(ExtractorCalls(folder_).empty());
+}
+
+// ---- Install Parameters dialog ------------------------------------------------------
+
+struct Opening {
+    const char* name;
+    const char* drives;
+    const char* instDir;
+    const char* shown;  // entry field 104 and InstDir afterwards
+    const char* drive;  // the combo box's text
+    bool canStart;
+};
+
+void PrintTo(const Opening& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const Opening kOpenings[] = {
+    {"InstDirDriveExists", "cde", "D:\\", "d:\\", "d", true},
+    {"InstDirDriveInLowerCase", "cde", "e:\\", "e:\\", "e", true},
+    {"InstDirDriveMissingTakesTheFirst", "ce", "D:\\", "c:\\", "c", true},
+    {"LastDriveOfMany", "cdefz", "Z:\\vok", "z:\\", "z", true},
+    {"NoDriveAtAll", "", "D:\\", "c:\\", "C", false},
+};
+
+class InstallParameters : public WindowSystem, public ::testing::WithParamInterface<Opening> {};
+
+TEST_P(InstallParameters, EntryFieldDriveListAndInstDirAgree) {
+    const Opening& c = GetParam();
+    LoadCatalogue(kSmall);
+    std::strcpy(Drives, c.drives);
+    std::strcpy(InstDir, c.instDir);
+    When("Install Parameters", [&](HWND dlg) {
+        EXPECT_EQ(pm::WindowText(WinWindowFromID(dlg, 104)), c.shown);
+        EXPECT_EQ(pm::WindowText(WinWindowFromID(dlg, 105)), c.drive);
+        EXPECT_EQ(WinIsWindowEnabled(WinWindowFromID(dlg, 102)) != FALSE, c.canStart);
+        std::vector<std::string> letters;
+        for (const char* d = c.drives; *d; d++) {
+            letters.push_back(std::string(1, *d));
+        }
+        EXPECT_EQ(Items(dlg, 105), letters);
+        EXPECT_EQ(WinSendDlgItemMsg(dlg, 101, BM_QUERYCHECK, MPVOID, MPVOID), MRFROMLONG(1));
+        pm::ClickControl(dlg, DID_CANCEL);
+    });
+    DismissIfOpen("Install Parameters");
+    WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallDlgProc, NULLHANDLE, ID_INSTALLDLG, nullptr);
+    EXPECT_EQ(InstDir, std::string(c.canStart ? c.shown : c.instDir));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InstallParameters, ::testing::ValuesIn(kOpenings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowSystem, PickingADriveSetsEntryFieldAndInstDir) {
+    LoadCatalogue(kSmall);
+    std::strcpy(Drives, "cde");
+    std::strcpy(InstDir, "D:\\");
+    When("Install Parameters", [](HWND dlg) { pm::PickItem(WinWindowFromID(dlg, 105), "e"); });
+    When("Install Parameters", [](HWND dlg) {
+        EXPECT_EQ(pm::WindowText(WinWindowFromID(dlg, 104)), "e:\\");
+        EXPECT_STREQ(InstDir, "e:\\");
+        pm::ClickControl(dlg, DID_CANCEL);
+    });
+    DismissIfOpen("Install Parameters");
+    WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallDlgProc, NULLHANDLE, ID_INSTALLDLG, nullptr);
+}
+
+struct SizeCase {
+    const char* name;
+    std::vector<std::string> catalogue;
+    const char* text;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const SizeCase kSizes[] = {
+    {"Nothing", {"[required=1]", "0=r.zip=Empty;y", "[optional=0]"}, "0.00 Mb"},
+    {"OneMegabyte", {"[required=1]", "1048576=r.zip=One;y", "[optional=0]"}, "1.00 Mb"},
+    {"LargestCount", {"[required=1]", "4294967295=r.zip=Largest;y", "[optional=0]"}, "4096.00 Mb"},
+    {"UnselectedNotCounted",
+     {"[required=1]", "524288=r.zip=Half;y", "[optional=2]", "524288=a.zip=A;y",
+      "1048576=b.zip=B;n"},
+     "1.00 Mb"},
+};
+
+class SizeText : public WindowSystem, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(SizeText, ShowsMegabytesWithTwoDecimals) {
+    LoadCatalogue(GetParam().catalogue);
+    std::strcpy(Drives, "cd");
+    std::string shown;
+    When("Install Parameters", [&](HWND dlg) {
+        shown = pm::WindowText(WinWindowFromID(dlg, 103));
+        pm::ClickControl(dlg, DID_CANCEL);
+    });
+    DismissIfOpen("Install Parameters");
+    WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallDlgProc, NULLHANDLE, ID_INSTALLDLG, nullptr);
+    EXPECT_EQ(shown, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SizeText, ::testing::ValuesIn(kSizes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

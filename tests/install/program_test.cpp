@@ -43,13 +43,13 @@ std::string ProgramFor(Extractor extractor) {
 void PrepareExtractor(Extractor extractor, const Sandbox& box) {
     switch (extractor) {
         case Extractor::Recording:
-            WriteFakeExtractor(box.kit, 0);
+            WriteFakeExtractor(box.kit, "0");
             break;
         case Extractor::SlowRecording:
-            WriteFakeExtractor(box.kit, 0, 0.3);
+            WriteFakeExtractor(box.kit, "0", 0.3);
             break;
         case Extractor::Failing:
-            WriteFakeExtractor(box.kit, 2);
+            WriteFakeExtractor(box.kit, "2");
             break;
         case Extractor::Real:
         case Extractor::Missing:

@@ -118,17 +118,20 @@ std::vector<std::string> Sandbox::environment() const {
             "PM_BOOTDRIVE=c"};
 }
 
-void WriteFakeExtractor(const std::string& folder, int status, double seconds) {
+void WriteFakeExtractor(const std::string& folder, const std::string& status, double seconds,
+                        const std::string& failing) {
     std::string path = folder + "/unzip.exe";
-    WriteFile(path,
-              "#!/bin/sh\n"
-              "for a in \"$@\"; do printf '[%s]' \"$a\"; done >>unzip.log\n"
-              "echo >>unzip.log\n"
-              "sleep " +
-                  std::to_string(seconds) +
-                  "\n"
-                  "exit " +
-                  std::to_string(status) + "\n");
+    std::string script =
+        "#!/bin/sh\n"
+        "for a in \"$@\"; do printf '[%s]' \"$a\"; done >>unzip.log\n"
+        "echo >>unzip.log\n"
+        "sleep " +
+        std::to_string(seconds) + "\n";
+    if (!failing.empty()) {
+        script += "[ \"$1\" = '" + failing + "' ] || exit 0\n";
+    }
+    script += status == "kill" ? "kill -9 $$\n" : "exit " + status + "\n";
+    WriteFile(path, script);
     fs::permissions(path, fs::perms::owner_all);
 }
 

@@ -31,8 +31,10 @@ std::vector<std::string> RequiredArchives();
 std::vector<std::string> DefaultArchives();  // required, then the default optional ones
 
 // A fake extractor in the folder: it appends its arguments, each in [], as
-// one line to unzip.log there, sleeps, and ends with the status.
-void WriteFakeExtractor(const std::string& folder, int status, double seconds = 0);
+// one line to unzip.log there, sleeps, and ends with the status ("kill" ends
+// it by a signal); with a failing archive named, only for that archive.
+void WriteFakeExtractor(const std::string& folder, const std::string& status, double seconds = 0,
+                        const std::string& failing = "");
 // One line per call of the fake extractor.
 std::vector<std::string> ExtractorCalls(const std::string& folder);
 std::string CallLine(const std::string& archive, const std::string& dir);
