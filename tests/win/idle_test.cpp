@@ -86,6 +86,20 @@ TEST_F(IdleTest, StepsQueuedBeforeANestedLoopRunInsideIt) {
     EXPECT_EQ(depth, 0);
 }
 
+TEST_F(IdleTest, ALoopWaitingOnAFlagSeesAStepSetIt) {
+    Pump();
+    bool dismissed = false;
+    pm::QueueIdleStep([&] {
+        dismissed = true;  // as WinDismissDlg does: nothing is posted
+        return true;
+    });
+    QMSG qmsg;
+    while (!dismissed && WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
+        WinDispatchMsg(hab, &qmsg);
+    }
+    EXPECT_TRUE(dismissed);
+}
+
 TEST_F(IdleTest, ClearingDropsPendingSteps) {
     pm::QueueIdleStep([] { return true; });
     pm::QueueIdleStep([] { return true; });

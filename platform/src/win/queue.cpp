@@ -126,7 +126,12 @@ bool NextMessage(QMSG* out, HWND filter, ULONG first, ULONG last, bool remove, b
     }
     if (idle && IdleStepDue()) {
         RunIdleStep();
-        return NextMessage(out, filter, first, last, remove, false);
+        if (!NextMessage(out, filter, first, last, remove, false)) {
+            // A step may have changed what a modal loop waits for (a dialog
+            // dismissed): the loop gets to look before anything blocks.
+            *out = QMSG{NULLHANDLE, WM_NULL, MPVOID, MPVOID, Now(), POINTL{0, 0}};
+        }
+        return true;
     }
     return NextPaint(out, filter, first, last);
 }
