@@ -379,14 +379,13 @@ void Paint(const MenuData& d) {
     WinEndPaint(hps);
 }
 
-MenuData* Create(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+void Create(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     auto d = new MenuData;
     d->hwnd = hwnd;
     d->system = (static_cast<CREATESTRUCT*>(mp2)->flStyle & MS_SYSMENU) != 0;
     d->items = CopyMenuTemplate(static_cast<const MENUTEMPLATE*>(mp1));
     MeasureBar(*d);
     WinSetWindowPtr(hwnd, 0, d);
-    return d;
 }
 
 void Destroy(HWND hwnd, MenuData* d) {

@@ -111,7 +111,7 @@ void Release(HWND hwnd, MinMaxData& d, MPARAM mp) {
     }
 }
 
-MinMaxData* Create(HWND hwnd, const CREATESTRUCT* cs) {
+void Create(HWND hwnd, const CREATESTRUCT* cs) {
     auto d = new MinMaxData;
     if (cs->flStyle & MMS_MINBUTTON) {
         d->buttons.push_back(Button::Minimize);
@@ -120,7 +120,6 @@ MinMaxData* Create(HWND hwnd, const CREATESTRUCT* cs) {
         d->buttons.push_back(Button::Maximize);
     }
     WinSetWindowPtr(hwnd, 0, d);
-    return d;
 }
 
 MRESULT EXPENTRY MinMaxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
