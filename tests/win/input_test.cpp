@@ -42,16 +42,18 @@ struct KeyCase {
     char ch;
     USHORT flags;
     USHORT expectFlags;
+    char expectCh;
     USHORT expectVk;
 };
 
 TEST_F(InputTest, KeysReachTheFocusWindowAsChars) {
     const KeyCase cases[] = {
-        {"tab", true, VK_TAB, 0, 0, KC_VIRTUALKEY, VK_TAB},
-        {"shift tab", true, VK_TAB, 0, KC_SHIFT, KC_VIRTUALKEY | KC_SHIFT, VK_BACKTAB},
-        {"enter", true, VK_NEWLINE, 0, 0, KC_VIRTUALKEY, VK_NEWLINE},
-        {"letter", false, 0, 'q', 0, KC_CHAR, 0},
-        {"alt letter", false, 0, 'f', KC_ALT, KC_CHAR | KC_ALT, 0},
+        {"tab", true, VK_TAB, 0, 0, KC_VIRTUALKEY, 0, VK_TAB},
+        {"shift tab", true, VK_TAB, 0, KC_SHIFT, KC_VIRTUALKEY | KC_SHIFT, 0, VK_BACKTAB},
+        {"enter", true, VK_NEWLINE, 0, 0, KC_VIRTUALKEY, 0, VK_NEWLINE},
+        {"space key", true, VK_SPACE, 0, 0, KC_VIRTUALKEY | KC_CHAR, ' ', VK_SPACE},
+        {"letter", false, 0, 'q', 0, KC_CHAR, 'q', 0},
+        {"alt letter", false, 0, 'f', KC_ALT, KC_CHAR | KC_ALT, 'f', 0},
     };
     gProbesEatKeys = true;
     WinSetFocus(HWND_DESKTOP, second);
@@ -67,7 +69,7 @@ TEST_F(InputTest, KeysReachTheFocusWindowAsChars) {
         auto chars = Messages(second, WM_CHAR);
         ASSERT_EQ(chars.size(), 1u);
         EXPECT_EQ(SHORT1FROMMP(chars[0].mp1), c.expectFlags);
-        EXPECT_EQ(CHAR1FROMMP(chars[0].mp2), static_cast<unsigned char>(c.ch));
+        EXPECT_EQ(CHAR1FROMMP(chars[0].mp2), static_cast<unsigned char>(c.expectCh));
         EXPECT_EQ(SHORT2FROMMP(chars[0].mp2), c.expectVk);
         EXPECT_TRUE(Messages(first, WM_CHAR).empty());
     }

@@ -22,15 +22,13 @@ bool KeyMessage(const InputEvent& e, QMSG* msg) {
     if (vk) {
         flags |= KC_VIRTUALKEY;
     }
-    if (e.ch) {
+    // Space is a character as well, whichever way it was pressed.
+    char ch = e.ch == 0 && vk == VK_SPACE ? ' ' : e.ch;
+    if (ch) {
         flags |= KC_CHAR;
     }
-    *msg = QMSG{target,
-                WM_CHAR,
-                MPFROM2SHORT(flags, 1),
-                MPFROM2SHORT(static_cast<unsigned char>(e.ch), vk),
-                0,
-                POINTL{0, 0}};
+    MPARAM mp2 = MPFROM2SHORT(static_cast<unsigned char>(ch), vk);
+    *msg = QMSG{target, WM_CHAR, MPFROM2SHORT(flags, 1), mp2, 0, POINTL{0, 0}};
     return true;
 }
 

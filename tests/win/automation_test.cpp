@@ -1,0 +1,121 @@
+#include <cstdio>
+#include <fstream>
+
+#include "drivers/headless.h"
+#include "support.h"
+#include "win/core.h"
+
+namespace {
+
+class AutomationTest : public WinTest {
+  protected:
+    void SetUp() override {
+        WinTest::SetUp();
+        window = Probe(HWND_DESKTOP, 20, 20, 300, 200, CLR_PALEGRAY);
+        WinSetWindowText(window, "Automation");
+        WinSetActiveWindow(HWND_DESKTOP, window);
+    }
+
+    HWND Make(PCSZ cls, ULONG style, LONG x, LONG y, LONG cx, LONG cy, ULONG id) {
+        return WinCreateWindow(window, cls, "", style | WS_VISIBLE, x, y, cx, cy, window, HWND_TOP,
+                               id, nullptr, nullptr);
+    }
+
+    void Fill(HWND list, int count) {
+        for (int i = 0; i < count; ++i) {
+            std::string text = "Item " + std::to_string(i);
+            WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(text.c_str()));
+        }
+    }
+
+    LONG Selection(HWND control) {
+        return LONGFROMMR(WinSendMsg(control, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
+    }
+
+    HWND window = NULLHANDLE;
+};
+
+TEST_F(AutomationTest, PickItemScrollsAListBoxToTheItemAndClicksIt) {
+    HWND list = Make(WC_LISTBOX, 0, 10, 10, 150, 80, 7);
+    Fill(list, 40);
+    Pump();
+    ASSERT_TRUE(pm::PickItem(list, "Item 33"));
+    Pump();
+    EXPECT_EQ(Selection(list), 33);
+    ASSERT_TRUE(pm::PickItem(list, "Item 2"));
+    Pump();
+    EXPECT_EQ(Selection(list), 2);
+    EXPECT_FALSE(pm::PickItem(list, "Item 99"));
+}
+
+TEST_F(AutomationTest, PickItemDropsAComboBoxListAndClicksInIt) {
+    HWND combo = Make(WC_COMBOBOX, CBS_DROPDOWNLIST, 10, 10, 150, 120, 8);
+    Fill(combo, 12);
+    Pump();
+    ASSERT_TRUE(pm::PickItem(combo, "Item 9"));
+    Pump();
+    EXPECT_EQ(Selection(combo), 9);
+    EXPECT_FALSE(LONGFROMMR(WinSendMsg(combo, CBM_ISLISTSHOWING, MPVOID, MPVOID)));
+}
+
+TEST_F(AutomationTest, ClickControlClicksTheMiddleOfTheChild) {
+    HWND child = Probe(window, 100, 50, 40, 20, CLR_BLUE, 9);
+    Pump();
+    ClearLog();
+    ASSERT_TRUE(pm::ClickControl(window, 9));
+    EXPECT_FALSE(pm::ClickControl(window, 10));
+    Pump();
+    auto downs = Messages(child, WM_BUTTON1DOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(SHORT1FROMMP(downs[0].mp1), 20);
+    EXPECT_EQ(SHORT2FROMMP(downs[0].mp1), 10);
+}
+
+TEST_F(AutomationTest, FindingByTitleSeesOnlyVisibleTopLevelWindows) {
+    EXPECT_EQ(pm::FindWindowByTitle("Automation"), window);
+    EXPECT_EQ(pm::FindWindowByTitle("Other"), NULLHANDLE);
+    WinShowWindow(window, FALSE);
+    EXPECT_EQ(pm::FindWindowByTitle("Automation"), NULLHANDLE);
+}
+
+TEST_F(AutomationTest, HostTitleFollowsTheActiveWindow) {
+    auto* driver = dynamic_cast<pm::HeadlessDriver*>(pm::core().driver.get());
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->title(), "Automation");
+    HWND other = Probe(HWND_DESKTOP, 0, 0, 10, 10, CLR_RED);
+    WinSetWindowText(other, "Second");
+    WinSetActiveWindow(HWND_DESKTOP, other);
+    EXPECT_EQ(driver->title(), "Second");
+    WinSetWindowText(other, "Renamed");
+    EXPECT_EQ(driver->title(), "Renamed");
+}
+
+TEST_F(AutomationTest, ScreenshotOfOneWindowHasItsSize) {
+    Pump();
+    std::string path = testing::TempDir() + "win_automation_shot.png";
+    std::remove(path.c_str());
+    ASSERT_TRUE(pm::Screenshot(path.c_str(), window));
+    std::ifstream png(path, std::ios::binary);
+    unsigned char header[24] = {};
+    png.read(reinterpret_cast<char*>(header), sizeof header);
+    auto be32 = [&](int at) {
+        return (ULONG(header[at]) << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) |
+               header[at + 3];
+    };
+    EXPECT_EQ(be32(16), 300u);  // IHDR width
+    EXPECT_EQ(be32(20), 200u);  // IHDR height
+}
+
+TEST_F(AutomationTest, HostResizeResizesTheDesktop) {
+    pm::InputEvent resize;
+    resize.type = pm::InputEvent::Type::Resize;
+    resize.width = 1000;
+    resize.height = 700;
+    pm::QueueInput(resize);
+    Pump();
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), 1000);
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 700);
+    EXPECT_EQ(pm::WindowPixel(HWND_DESKTOP, 990, 690), 0x3A6EA5u);
+}
+
+}  // namespace
