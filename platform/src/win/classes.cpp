@@ -33,9 +33,7 @@ static const ClassDescriptor* const kBuiltinClasses[] = {
 
 void RegisterBuiltinClasses(HAB hab) {
     for (const ClassDescriptor* c : kBuiltinClasses) {
-        if (c) {
-            WinRegisterClass(hab, c->name, c->proc, c->style, c->cbWindowData);
-        }
+        WinRegisterClass(hab, c->name, c->proc, c->style, c->cbWindowData);
     }
 }
 
