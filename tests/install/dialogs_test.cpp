@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -337,6 +338,7 @@ class InFolder : public WindowSystem {
     }
     void TearDown() override {
         ASSERT_EQ(chdir("/"), 0);
+        std::filesystem::remove_all(folder_);
         WindowSystem::TearDown();
     }
     std::string folder_;

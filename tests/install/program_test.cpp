@@ -30,12 +30,13 @@ const std::string kCloseAndExit =
 
 enum class Extractor { Recording, SlowRecording, Real, Failing, Missing };
 
-std::string ProgramFor(Extractor extractor) {
+std::string ProgramFor(Extractor extractor, const Sandbox& box) {
     if (extractor != Extractor::Missing) {
         return VOKINST;
     }
     // A copy of the program with no unzip.exe beside it, nor in the kit.
-    std::string bin = MakeTempDir();
+    std::string bin = box.kit + "/../bin";
+    fs::create_directory(bin);
     fs::copy_file(VOKINST, bin + "/vokinst");
     return bin + "/vokinst";
 }
@@ -64,7 +65,7 @@ ProgramRun RunSession(const Sandbox& box, Extractor extractor, const std::string
     std::vector<std::string> env = box.environment();
     env.insert(env.end(), {"PM_DRIVER=headless", "DISPLAY", "WAYLAND_DISPLAY", "UNZIP",
                            "PM_SCRIPT=" + scriptFile});
-    return RunProgram(ProgramFor(extractor), box.kit, env);
+    return RunProgram(ProgramFor(extractor, box), box.kit, env);
 }
 
 std::vector<std::string> Calls(const std::vector<std::string>& archives, const char* dir,

@@ -109,6 +109,11 @@ Sandbox::Sandbox() : root_(MakeTempDir()) {
     fs::last_write_time(configSys(), fs::last_write_time(configSys()) - std::chrono::hours(48));
 }
 
+Sandbox::~Sandbox() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
 std::string Sandbox::drive(char letter) const {
     return root_ + "/drives/" + letter;
 }

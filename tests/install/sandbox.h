@@ -10,6 +10,9 @@
 class Sandbox {
   public:
     Sandbox();
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
     std::string kit;
     std::string drive(char letter) const;  // the host folder of a drive
     std::string configSys() const { return drive('c') + "/CONFIG.SYS"; }
