@@ -385,3 +385,27 @@ TEST_F(ListBoxTest, UnusedKeysGoOnToTheOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListBoxTest, SelectedItemsAreHighlightedInASunkenWhiteList) {
+    HWND list = MakeList(LS_MULTIPLESEL);
+    InsertItems(list, {"a", "b", "c"}, LIT_END);
+    Send(list, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
+    RECTL r;
+    WinQueryWindowRect(list, &r);
+    LONG farRight = r.xRight - 10;
+    struct Probe {
+        const char* item;
+        ULONG colour;
+    };
+    for (Probe p : {Probe{"a", 0xFFFFFF}, Probe{"b", 0x000080}, Probe{"c", 0xFFFFFF}}) {
+        Drawn at = WhereDrawn(list, p.item);
+        ASSERT_TRUE(at.found) << p.item;
+        EXPECT_EQ(pm::WindowPixel(list, farRight, at.y + 2), p.colour) << p.item;
+    }
+    EXPECT_EQ(pm::WindowPixel(list, 0, r.yTop - 1), 0xA0A0A0u) << "the outer edge is shaded";
+    EXPECT_EQ(pm::WindowPixel(list, 1, r.yTop - 2), 0x404040u) << "the inner edge is dark";
+}
+
+}  // namespace
