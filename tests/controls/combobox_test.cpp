@@ -161,6 +161,29 @@ TEST_F(ComboBoxTest, ClickOutsideClosesWithoutAPick) {
     EXPECT_FALSE(Showing()) << "a click on the field closes it";
 }
 
+TEST_F(ComboBoxTest, TheDroppedListScrollsByItsBarAndStaysOpen) {
+    for (int i = 0; i < 20; ++i) {
+        Send(combo, LM_INSERTITEM, MPFROMSHORT(LIT_END),
+             MPFROMP(("x" + std::to_string(i)).c_str()));
+    }
+    ClickField();
+    HWND list = DroppedList();
+    ASSERT_TRUE(list);
+    HWND bar = FindChild(list, WC_SCROLLBAR, SBS_VERT);
+    ASSERT_TRUE(bar);
+    RECTL r;
+    WinQueryWindowRect(bar, &r);
+    pm::InjectClick(bar, r.xRight / 2, 2);
+    Pump();
+    EXPECT_EQ(Send(combo, LM_QUERYTOPINDEX), 1);
+    EXPECT_TRUE(Showing());
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), combo) << "a later click outside must still close";
+    pm::InjectClick(parent, 500, 20);
+    Pump();
+    EXPECT_FALSE(Showing());
+    EXPECT_EQ(Picks(), 0u);
+}
+
 TEST_F(ComboBoxTest, TextLimitCutsTheShownText) {
     Send(combo, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("zeta"));
     Send(combo, EM_SETTEXTLIMIT, MPFROMSHORT(1));
