@@ -17,9 +17,9 @@ namespace pm {
 void InjectKey(USHORT vkey, USHORT kcFlags = 0);  // press and release; KC_ALT etc.
 void InjectChar(char ch, USHORT kcFlags = 0);     // a typed character; with KC_ALT a mnemonic
 void InjectText(const char* text);
-void InjectMouseMove(HWND hwnd, LONG x, LONG y);   // window coordinates
+void InjectMouseMove(HWND hwnd, LONG x, LONG y);  // window coordinates
 void InjectButton(HWND hwnd, LONG x, LONG y, bool down);
-void InjectClick(HWND hwnd, LONG x, LONG y);       // button 1 down and up
+void InjectClick(HWND hwnd, LONG x, LONG y);  // button 1 down and up
 void InjectWheel(HWND hwnd, LONG x, LONG y, SHORT notches);
 // Clicks the middle of the child with this id of hwnd (or of its client).
 bool ClickControl(HWND hwnd, ULONG id);

@@ -8,7 +8,7 @@
 // (x unit = average character width / 4, y unit = character height / 8),
 // origin at the lower left of the dialog frame.
 struct DLGITEM {
-    PCSZ pszClass;      // WC_* or a registered class name
+    PCSZ pszClass;  // WC_* or a registered class name
     PCSZ pszText;
     ULONG id;
     SHORT x, y, cx, cy;
@@ -25,9 +25,9 @@ struct DLGTEMPLATE {
 
 struct MENUTEMPLATE;
 struct MENUITEM {
-    PCSZ pszText;     // "~" marks the mnemonic; NULL for a separator
+    PCSZ pszText;  // "~" marks the mnemonic; NULL for a separator
     ULONG id;
-    ULONG afStyle;    // MIS_TEXT, MIS_SEPARATOR, MIS_SUBMENU
+    ULONG afStyle;      // MIS_TEXT, MIS_SEPARATOR, MIS_SUBMENU
     ULONG afAttribute;  // MIA_DISABLED, MIA_CHECKED
     const MENUTEMPLATE* submenu;
 };

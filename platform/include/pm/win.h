@@ -27,19 +27,19 @@
 #define WM_CONTROL 0x0030  // mp1: MPFROM2SHORT(id, notice), mp2: control data
 #define WM_VSCROLL 0x0031  // mp1: MPFROMSHORT(id), mp2: MPFROM2SHORT(position, SB_*)
 #define WM_HSCROLL 0x0032
-#define WM_QUERYDLGCODE 0x003A  // result: DLGC_* of the control
-#define WM_INITDLG 0x003B       // mp1: focus window suggested, mp2: creation data
-#define WM_MATCHMNEMONIC 0x003D  // mp1: MPFROMCHAR(c); result TRUE when the control's mnemonic
+#define WM_QUERYDLGCODE 0x003A     // result: DLGC_* of the control
+#define WM_INITDLG 0x003B          // mp1: focus window suggested, mp2: creation data
+#define WM_MATCHMNEMONIC 0x003D    // mp1: MPFROMCHAR(c); result TRUE when the control's mnemonic
 #define WM_SETWINDOWPARAMS 0x0040  // sent after WinSetWindowText stored a new text
 #define WM_ERASEBACKGROUND 0x004F  // mp1: HPS, mp2: PRECTL; result TRUE lets the frame erase
-#define WM_MOUSEMOVE 0x0070      // mp1: MPFROM2SHORT(x, y) in window coordinates
+#define WM_MOUSEMOVE 0x0070        // mp1: MPFROM2SHORT(x, y) in window coordinates
 #define WM_BUTTON1DOWN 0x0071
 #define WM_BUTTON1UP 0x0072
 #define WM_BUTTON1DBLCLK 0x0073
 #define WM_BUTTON2DOWN 0x0074
 #define WM_BUTTON2UP 0x0075
 #define WM_MOUSEWHEEL 0x0079  // mp1: position, mp2: MPFROMSHORT(notches, positive = up)
-#define WM_CHAR 0x007A          // mp1: MPFROM2SHORT(KC_*, repeat), mp2: MPFROM2SHORT(char, VK_*)
+#define WM_CHAR 0x007A        // mp1: MPFROM2SHORT(KC_*, repeat), mp2: MPFROM2SHORT(char, VK_*)
 #define WM_CAPTURECHANGED 0x007B
 #define WM_MENUEND 0x0083
 #define WM_USER 0x1000
@@ -233,9 +233,9 @@ BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyl
 HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y,
                      LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
                      PVOID pCtlData, PVOID pPresParams);
-HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags,
-                        PCSZ pszClientClass, PCSZ pszTitle, ULONG styleClient, HMODULE hmod,
-                        ULONG idResources, PHWND phwndClient);
+HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass,
+                        PCSZ pszTitle, ULONG styleClient, HMODULE hmod, ULONG idResources,
+                        PHWND phwndClient);
 BOOL WinDestroyWindow(HWND hwnd);
 BOOL WinIsWindow(HAB hab, HWND hwnd);
 
@@ -244,7 +244,7 @@ BOOL WinIsWindow(HAB hab, HWND hwnd);
 BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p);
 PVOID WinQueryWindowPtr(HWND hwnd, LONG index);
 BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul);
-ULONG WinQueryWindowULong(HWND hwnd, LONG index);  // also QWL_STYLE
+ULONG WinQueryWindowULong(HWND hwnd, LONG index);    // also QWL_STYLE
 USHORT WinQueryWindowUShort(HWND hwnd, LONG index);  // QWS_ID
 
 HWND WinQueryWindow(HWND hwnd, LONG cmd);
@@ -268,8 +268,7 @@ BOOL WinIsWindowVisible(HWND hwnd);
 
 BOOL WinQueryWindowRect(HWND hwnd, PRECTL prcl);  // (0, 0, cx, cy)
 BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp);     // position in the parent
-BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy,
-                     ULONG fl);
+BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prgptl, LONG cwpt);
 LONG WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
 
@@ -385,8 +384,8 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
 #define LM_QUERYITEMCOUNT 0x0160
 #define LM_INSERTITEM 0x0161  // mp1: index or LIT_*, mp2: text; result: index or LIT_ERROR
 #define LM_SETTOPINDEX 0x0162
-#define LM_DELETEITEM 0x0163  // mp1: index; result: items left
-#define LM_SELECTITEM 0x0164  // mp1: index (LIT_NONE deselects all), mp2: TRUE to select
+#define LM_DELETEITEM 0x0163      // mp1: index; result: items left
+#define LM_SELECTITEM 0x0164      // mp1: index (LIT_NONE deselects all), mp2: TRUE to select
 #define LM_QUERYSELECTION 0x0165  // mp1: LIT_FIRST or the index to search after
 #define LM_SETITEMTEXT 0x0166
 #define LM_QUERYITEMTEXTLENGTH 0x0167
@@ -441,7 +440,7 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
 #define SBM_SETSCROLLBAR 0x01A0  // mp1: position, mp2: MPFROM2SHORT(first, last)
 #define SBM_SETPOS 0x01A1
 #define SBM_QUERYPOS 0x01A2
-#define SBM_QUERYRANGE 0x01A3  // result: MRFROM2SHORT(first, last)
+#define SBM_QUERYRANGE 0x01A3    // result: MRFROM2SHORT(first, last)
 #define SBM_SETTHUMBSIZE 0x01A6  // mp1: MPFROM2SHORT(visible, total)
 
 #define SB_LINEUP 1

@@ -12,17 +12,17 @@ namespace pm {
 struct InputEvent {
     enum class Type { None, Key, Char, MouseMove, ButtonDown, ButtonUp, Wheel, Resize, Quit };
     Type type = Type::None;
-    unsigned short vkey = 0;   // Key: VK_* code
-    unsigned short flags = 0;  // KC_SHIFT, KC_CTRL, KC_ALT
-    char ch = 0;               // Char: the character (also a letter pressed with Alt, as Key)
-    int x = 0, y = 0;          // mouse position in desktop coordinates, y up
-    int button = 1;            // ButtonDown and ButtonUp: 1 left, 2 right
-    int wheel = 0;             // Wheel: notches, positive away from the user
-    int width = 0, height = 0; // Resize: the new desktop size
+    unsigned short vkey = 0;    // Key: VK_* code
+    unsigned short flags = 0;   // KC_SHIFT, KC_CTRL, KC_ALT
+    char ch = 0;                // Char: the character (also a letter pressed with Alt, as Key)
+    int x = 0, y = 0;           // mouse position in desktop coordinates, y up
+    int button = 1;             // ButtonDown and ButtonUp: 1 left, 2 right
+    int wheel = 0;              // Wheel: notches, positive away from the user
+    int width = 0, height = 0;  // Resize: the new desktop size
 };
 
 class Driver {
-public:
+  public:
     virtual ~Driver() = default;
     virtual const char* name() const = 0;
     // Shows the dirty part of the desktop.

@@ -18,7 +18,7 @@ struct FontMetricsPx {
 };
 
 class Font {
-public:
+  public:
     // The font used by every presentation space. Found once: the face named by
     // PM_FONT (a file) or fontconfig's match for "DejaVu Sans", falling back
     // to the packaged DejaVu Sans file; PM_FONTSIZE sets the pixel size
@@ -39,7 +39,7 @@ public:
     Font& operator=(const Font&) = delete;
     ~Font();
 
-private:
+  private:
     Font();
     struct Impl;
     Impl* impl_;

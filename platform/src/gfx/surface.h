@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,7 +23,7 @@ struct Rect {
 };
 
 class Surface {
-public:
+  public:
     Surface() = default;
     Surface(int width, int height, Pixel fill = 0xFFFFFF);
 
@@ -47,7 +46,7 @@ public:
     const Pixel* topDownRow(int row) const { return &pixels_[size_t(row) * width_]; }
     const Pixel* data() const { return pixels_.data(); }
 
-private:
+  private:
     int width_ = 0, height_ = 0;
     std::vector<Pixel> pixels_;  // top row first
 };

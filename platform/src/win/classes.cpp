@@ -17,18 +17,9 @@ extern const ClassDescriptor kMenuPopupClass;
 
 // Each class's file defines its descriptor; this table registers them all.
 static const ClassDescriptor* const kBuiltinClasses[] = {
-    &kButtonClass,
-    &kStaticClass,
-    &kEntryFieldClass,
-    &kListBoxClass,
-    &kComboBoxClass,
-    &kMleClass,
-    &kScrollBarClass,
-    &kFrameClass,
-    &kTitleBarClass,
-    &kMinMaxClass,
-    &kMenuClass,
-    &kMenuPopupClass,
+    &kButtonClass,   &kStaticClass, &kEntryFieldClass, &kListBoxClass,
+    &kComboBoxClass, &kMleClass,    &kScrollBarClass,  &kFrameClass,
+    &kTitleBarClass, &kMinMaxClass, &kMenuClass,       &kMenuPopupClass,
 };
 
 void RegisterBuiltinClasses(HAB hab) {
