@@ -7,7 +7,6 @@
 // run shows the figures on more than one file system.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -138,6 +137,36 @@ void LoadThenSave(benchmark::State& state, const std::string& input, const std::
     CountBytes(state, input);
 }
 
+// The two halves of LoadThenSave, to show where its time goes.
+void LoadOnly(benchmark::State& state, const std::string& input) {
+    std::vector<char> in(input.begin(), input.end());
+    in.push_back('\0');
+    for (auto _ : state) {
+        ConfigSys document;
+        if (document.Load(in.data()) != 0) {
+            state.SkipWithError("Load failed");
+            break;
+        }
+    }
+    CountBytes(state, input);
+}
+
+void SaveOnly(benchmark::State& state, const std::string& input, const std::string& output) {
+    std::vector<char> in(input.begin(), input.end());
+    in.push_back('\0');
+    std::vector<char> out(output.begin(), output.end());
+    out.push_back('\0');
+    ConfigSys document;
+    document.Load(in.data());
+    for (auto _ : state) {
+        if (document.Save(out.data()) != 0) {
+            state.SkipWithError("Save failed");
+            break;
+        }
+    }
+    CountBytes(state, input);
+}
+
 void StreamsReadThenWrite(benchmark::State& state, const std::string& input,
                           const std::string& output) {
     for (auto _ : state) {
@@ -167,34 +196,31 @@ void Modify(benchmark::State& state, const std::string& input) {
     ResetDocument();
 }
 
-double Min(const std::vector<double>& v) {
-    return *std::min_element(v.begin(), v.end());
-}
-
-double Max(const std::vector<double>& v) {
-    return *std::max_element(v.begin(), v.end());
-}
-
-void WithSpread(benchmark::internal::Benchmark* b) {
-    b->ComputeStatistics("min", Min)->ComputeStatistics("max", Max);
-}
-
-// Modify works in memory, so it runs on the first folder's files only.
+// Wall time throughout, since Save waits for the disk. Load reads from the
+// page cache and Modify works in memory, so they run on the first folder's
+// files only.
 void RegisterAll() {
-    WithSpread(benchmark::RegisterBenchmark("LoadPackages", LoadPackages));
+    benchmark::RegisterBenchmark("LoadPackages", LoadPackages)->UseRealTime();
     std::vector<Folder> folders = FoldersFromEnvironment();
     for (const Folder& folder : folders) {
         for (int lines : kLineCounts) {
             std::string input = InputFile(folder, lines);
             std::string output = folder.path + "/bench-out.sys";
             std::string suffix = "/" + folder.label + "/" + std::to_string(lines);
-            WithSpread(benchmark::RegisterBenchmark(("LoadSave" + suffix).c_str(), LoadThenSave,
-                                                    input, output));
-            WithSpread(benchmark::RegisterBenchmark(("Streams" + suffix).c_str(),
-                                                    StreamsReadThenWrite, input, output));
+            benchmark::RegisterBenchmark(("LoadSave" + suffix).c_str(), LoadThenSave, input, output)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(("Streams" + suffix).c_str(), StreamsReadThenWrite, input,
+                                         output)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(("Save" + suffix).c_str(), SaveOnly, input, output)
+                ->UseRealTime();
             if (&folder == &folders.front()) {
-                WithSpread(benchmark::RegisterBenchmark(("Modify/" + std::to_string(lines)).c_str(),
-                                                        Modify, input));
+                benchmark::RegisterBenchmark(("Load/" + std::to_string(lines)).c_str(), LoadOnly,
+                                             input)
+                    ->UseRealTime();
+                benchmark::RegisterBenchmark(("Modify/" + std::to_string(lines)).c_str(), Modify,
+                                             input)
+                    ->UseRealTime();
             }
         }
     }
