@@ -65,7 +65,7 @@ ProgramRun RunSession(const Sandbox& box, Extractor extractor, const std::string
     std::vector<std::string> env = box.environment();
     env.insert(env.end(), {"PM_DRIVER=headless", "DISPLAY", "WAYLAND_DISPLAY", "UNZIP",
                            "PM_SCRIPT=" + scriptFile});
-    return RunProgram(ProgramFor(extractor, box), box.kit, env);
+    return RunProgram({ProgramFor(extractor, box)}, env, box.kit);
 }
 
 std::vector<std::string> Calls(const std::vector<std::string>& archives, const char* dir,

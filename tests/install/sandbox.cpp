@@ -1,9 +1,8 @@
 #include "sandbox.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -176,51 +175,4 @@ std::string MakeTempDir() {
         throw std::runtime_error("mkdtemp failed");
     }
     return pattern;
-}
-
-namespace {
-
-[[noreturn]] void RunChild(const std::string& program, const std::string& folder,
-                           const std::vector<std::string>& env, int output) {
-    dup2(output, STDOUT_FILENO);
-    dup2(output, STDERR_FILENO);
-    for (const std::string& change : env) {
-        size_t equals = change.find('=');
-        if (equals == std::string::npos) {
-            unsetenv(change.c_str());
-        } else {
-            setenv(change.substr(0, equals).c_str(), change.c_str() + equals + 1, 1);
-        }
-    }
-    if (chdir(folder.c_str()) == 0) {
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    }
-    _exit(127);
-}
-
-}  // namespace
-
-ProgramRun RunProgram(const std::string& program, const std::string& folder,
-                      const std::vector<std::string>& env) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        return {-1, "pipe failed"};
-    }
-    pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        RunChild(program, folder, env, pipeFds[1]);
-    }
-    close(pipeFds[1]);
-    ProgramRun run{-1, ""};
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-        run.output.append(buffer, size_t(n));
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        run.status = WEXITSTATUS(status);
-    }
-    return run;
 }

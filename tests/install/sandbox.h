@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "process.h"
+
 // The kit folder (a fresh copy of the demo kit's archives) and the drives
 // C: (boot drive, with a CONFIG.SYS of the test's own), D: and E:.
 class Sandbox {
@@ -46,12 +48,3 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
 std::string MakeTempDir();
-
-struct ProgramRun {
-    int status;  // the exit status, or -1 when the program did not exit
-    std::string output;
-};
-// Runs the program in the folder with the environment's changes added:
-// "NAME=value" sets a variable, a bare "NAME" removes it.
-ProgramRun RunProgram(const std::string& program, const std::string& folder,
-                      const std::vector<std::string>& env);

@@ -1,18 +1,12 @@
 #include "support.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 
 #include "installation/percent.h"
-
-extern char** environ;
 
 WindowSystem::WindowSystem() : hab_(WinInitialize(0)), hmq_(WinCreateMsgQueue(hab_, 0)) {
     RegisterPercentBarClass(hab_);
@@ -67,44 +61,4 @@ std::string MakeTempDir() {
 
 void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
-}
-
-ProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        return {-1, "pipe failed"};
-    }
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        dup2(pipeFds[1], STDERR_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        for (const std::string& entry : env) {
-            if (entry.find('=') == std::string::npos) {
-                unsetenv(entry.c_str());
-            } else {
-                putenv(strdup(entry.c_str()));
-            }
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(126);
-    }
-    close(pipeFds[1]);
-    ProgramRun run{-1, ""};
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], chunk, sizeof chunk)) > 0) {
-        run.output.append(chunk, static_cast<size_t>(n));
-    }
-    close(pipeFds[0]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    return run;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pm/pm.h"
+#include "process.h"
 
 // Starts the window system for one test and ends it again.
 class WindowSystem {
@@ -37,11 +38,3 @@ void DismissIfOpen(const char* title);
 // A fresh folder under the system's temporary folder.
 std::string MakeTempDir();
 void WriteFile(const std::string& path, const std::string& text);
-
-struct ProgramRun {
-    int status;          // exit status, or -1 when the program did not exit normally
-    std::string output;  // standard output and standard error
-};
-// Runs the program with these changes to the environment: "NAME=value"
-// sets a variable, a bare "NAME" removes it.
-ProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env);

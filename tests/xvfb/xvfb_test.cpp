@@ -20,6 +20,7 @@
 
 #include "pm/win.h"
 #include "x11_close.h"
+#include "xserver.h"
 
 extern char** environ;
 
@@ -56,9 +57,7 @@ class Child {
         }
     }
 
-    // keepFd stays open in the child (Xvfb's -displayfd); -1 for none.
-    bool start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-               int keepFd = -1) {
+    bool start(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
         int out[2];
         if (pipe(out) != 0) {
             return false;
@@ -67,9 +66,6 @@ class Child {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        if (keepFd >= 0) {
-            posix_spawn_file_actions_adddup2(&actions, keepFd, keepFd);
-        }
         std::vector<std::string> args = argv, vars = env;
         std::vector<char*> argp = Pointers(args), envp = Pointers(vars);
         int failed = posix_spawnp(&pid_, argp[0], &actions, nullptr, argp.data(), envp.data());
@@ -103,11 +99,6 @@ class Child {
         }
         ++next_;
         return true;
-    }
-
-    void waitClosed() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait_until(lock, Clock::now() + kLimit, [&] { return closed_; });
     }
 
     std::string output() {
@@ -176,17 +167,6 @@ class Child {
     bool closed_ = false;
 };
 
-// Runs a program to its end and returns what it printed.
-std::string RunToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-    Child child;
-    if (!child.start(argv, env)) {
-        return {};
-    }
-    child.waitExit();
-    child.waitClosed();
-    return child.output();
-}
-
 struct Image {
     int width = 0, height = 0;
     std::vector<png_byte> rgb;
@@ -218,44 +198,28 @@ class OnXvfb : public ::testing::Test {
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         shot_ = (dir_ / "shot.png").string();
-        ASSERT_NO_FATAL_FAILURE(startXvfb());
+        ASSERT_FALSE(xvfb_.display().empty())
+            << "Xvfb gave no display: is the xvfb package installed?";
         ASSERT_NO_FATAL_FAILURE(startProbe());
     }
 
     void TearDown() override {
         probe_.stop();
-        xvfb_.stop();
         fs::remove_all(dir_);
-    }
-
-    void startXvfb() {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        bool started = xvfb_.start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                    "1024x768x24", "-nolisten", "tcp"},
-                                   CleanEnvironment({}), fds[1]);
-        close(fds[1]);
-        std::string number;
-        char ch;
-        while (started && read(fds[0], &ch, 1) == 1 && ch != '\n') {
-            number += ch;
-        }
-        close(fds[0]);
-        ASSERT_TRUE(started) << "Xvfb could not be started: is the xvfb package installed?";
-        ASSERT_FALSE(number.empty()) << "Xvfb started but gave no display number; it failed";
-        display_ = "DISPLAY=:" + number;
-        displayName_ = ":" + number;
     }
 
     void startProbe() {
         // No session bus: the bus library would otherwise try to start one.
-        ASSERT_TRUE(probe_.start(
-            {PROBE, shot_},
-            CleanEnvironment({display_, "PM_DRIVER=sdl", "DBUS_SESSION_BUS_ADDRESS=disabled:"})));
+        ASSERT_TRUE(probe_.start({PROBE, shot_},
+                                 CleanEnvironment({"DISPLAY=" + xvfb_.display(), "PM_DRIVER=sdl",
+                                                   "DBUS_SESSION_BUS_ADDRESS=disabled:"})));
         ASSERT_TRUE(probe_.waitLine("painted")) << "the probe never painted:\n" << probe_.output();
         auto until = Clock::now() + kLimit;
         while (window_.empty() && Clock::now() < until) {
-            std::istringstream(xdotool({"search", "--name", "^Xvfb Probe$"})) >> window_;
+            ProgramRun found = Xdotool(xvfb_.display(), {"search", "--name", "^Xvfb Probe$"});
+            if (found.status == 0) {
+                std::istringstream(found.output) >> window_;
+            }
             if (window_.empty()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
@@ -264,10 +228,7 @@ class OnXvfb : public ::testing::Test {
         xdotool({"windowfocus", "--sync", window_});
     }
 
-    std::string xdotool(std::vector<std::string> args) {
-        args.insert(args.begin(), "xdotool");
-        return RunToEnd(args, CleanEnvironment({display_}));
-    }
+    void xdotool(const std::vector<std::string>& args) { Xdotool(xvfb_.display(), args); }
 
     void key(const std::string& name) { xdotool({"key", name}); }
 
@@ -289,10 +250,8 @@ class OnXvfb : public ::testing::Test {
 
     fs::path dir_;
     std::string shot_;
-    std::string display_;  // as an environment entry
-    std::string displayName_;
     std::string window_;
-    Child xvfb_;
+    XServer xvfb_;
     Child probe_;
 };
 
@@ -413,7 +372,7 @@ TEST_F(OnXvfb, ExitFromTheMenuEndsTheProgramCleanly) {
 }
 
 TEST_F(OnXvfb, ClosingTheHostWindowEndsTheProgramCleanly) {
-    ASSERT_TRUE(RequestClose(displayName_, std::stoul(window_)));
+    ASSERT_TRUE(RequestClose(xvfb_.display(), std::stoul(window_)));
     EXPECT_TRUE(probe_.waitLine("bye")) << probe_.output();
     EXPECT_EQ(probe_.waitExit(), 0);
 }
