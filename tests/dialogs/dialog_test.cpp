@@ -60,6 +60,43 @@ TEST_F(DialogEnd, MissingTemplateIsAnError) {
               NULLHANDLE);
 }
 
+// A dialog procedure that keeps state for its window frees it on WM_DESTROY,
+// and the frame frees its own: both must see the message, however the
+// dialog goes.
+int destroysSeen = 0;
+
+MRESULT EXPENTRY DestroyCountingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_DESTROY) {
+        ++destroysSeen;
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(DialogEnd, TheDialogProcedureSeesWmDestroyOnce) {
+    ULONG id = SimpleTemplate("Destroyed");
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"modal, dismissed",
+         [id] {
+             WhenShown("Destroyed", [](HWND h) { WinDismissDlg(h, 1); });
+             DismissIfOpen("Destroyed");
+             EXPECT_EQ(RunDialog(id, DestroyCountingDlgProc), 1u);
+         }},
+        {"loaded, then destroyed",
+         [id] {
+             HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, DestroyCountingDlgProc, NULLHANDLE,
+                                   id, nullptr);
+             ASSERT_NE(dlg, NULLHANDLE);
+             EXPECT_TRUE(WinDestroyWindow(dlg));
+         }},
+    };
+    for (const auto& [name, run] : ways) {
+        destroysSeen = 0;
+        run();
+        EXPECT_EQ(destroysSeen, 1) << name;
+        EXPECT_EQ(pm::FindWindowByTitle("Destroyed"), NULLHANDLE) << name;
+    }
+}
+
 // A WM_QUIT met in a modal loop ends the dialog and still ends the
 // program's own loop afterwards.
 TEST_F(DialogEnd, QuitEndsTheDialogAndReachesTheOuterLoop) {

@@ -7,6 +7,7 @@
 
 #include "pm/dos.h"
 #include "pm/gpi.h"
+#include "win/core.h"
 
 namespace pm {
 
@@ -214,7 +215,9 @@ Dialog* FindDialog(HWND hwnd) {
     if (it == dialogs.end()) {
         return nullptr;
     }
-    if (!WinIsWindow(NULLHANDLE, hwnd)) {
+    // A dialog being destroyed is still one, so that its WM_DESTROY reaches
+    // the dialog procedure and the frame.
+    if (!FindWindow(hwnd)) {
         dialogs.erase(it);
         return nullptr;
     }
