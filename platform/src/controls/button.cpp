@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "controls/control.h"
 #include "controls/paint.h"
 #include "win/classes.h"
 
@@ -19,10 +20,6 @@ struct Button {
     bool checked = false;
 };
 
-Button* StateOf(HWND hwnd) {
-    return static_cast<Button*>(WinQueryWindowPtr(hwnd, 0));
-}
-
 ULONG Style(HWND hwnd) {
     return WinQueryWindowULong(hwnd, QWL_STYLE);
 }
@@ -30,11 +27,6 @@ ULONG Style(HWND hwnd) {
 bool IsCheckBox(HWND hwnd) {
     ULONG kind = Style(hwnd) & 0x000F;
     return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX;
-}
-
-void NotifyOwner(HWND hwnd, USHORT notice) {
-    WinSendMsg(WinQueryWindow(hwnd, QW_OWNER), WM_CONTROL,
-               MPFROM2SHORT(WinQueryWindowUShort(hwnd, QWS_ID), notice), MPFROMHWND(hwnd));
 }
 
 void Invalidate(HWND hwnd) {
@@ -227,17 +219,16 @@ MRESULT SetFlag(Button& b, bool Button::*flag, bool value) {
 }
 
 MRESULT EXPENTRY ButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    Button* b = StateOf(hwnd);
+    Button* b = StateOf<Button>(hwnd);
     switch (msg) {
         case WM_CREATE: {
             auto state = std::make_unique<Button>();
             state->hwnd = hwnd;
-            WinSetWindowPtr(hwnd, 0, state.release());
+            AttachState(hwnd, std::move(state));
             return 0;
         }
         case WM_DESTROY:
-            WinSetWindowPtr(hwnd, 0, nullptr);
-            delete b;
+            DetachState<Button>(hwnd);
             return 0;
     }
     if (!b) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/control.h"
 #include "controls/lists.h"
 #include "win/classes.h"
 
@@ -23,27 +24,12 @@ struct Combo {
     TextMetrics tm{};
 };
 
-Combo* StateOf(HWND hwnd) {
-    return static_cast<Combo*>(WinQueryWindowPtr(hwnd, 0));
-}
-
-void NotifyOwner(HWND hwnd, USHORT notice) {
-    WinSendMsg(WinQueryWindow(hwnd, QW_OWNER), WM_CONTROL,
-               MPFROM2SHORT(WinQueryWindowUShort(hwnd, QWS_ID), notice), MPFROMHWND(hwnd));
-}
-
 LONG EntryHeight(const Combo& cb) {
     return cb.tm.lineHeight + 2 * kSunkenBorder + 4;
 }
 
 LONG ListSelection(const Combo& cb) {
     return LONGFROMMR(WinSendMsg(cb.list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
-}
-
-std::string WindowTextOf(HWND hwnd) {
-    std::string text(size_t(WinQueryWindowTextLength(hwnd)) + 1, '\0');
-    text.resize(size_t(WinQueryWindowText(hwnd, LONG(text.size()), &text[0])));
-    return text;
 }
 
 void SetShownText(Combo& cb, std::string text) {
@@ -321,7 +307,7 @@ void PaintField(const Combo& cb, HPS hps, const RECTL& field) {
     WinFillRect(hps, &inside, SYSCLR_WINDOW);
     bool enabled = WinIsWindowEnabled(cb.hwnd) != FALSE;
     LONG fore = enabled ? SYSCLR_WINDOWTEXT : SYSCLR_DISABLEDTEXT;
-    std::string text = WindowTextOf(cb.hwnd);
+    std::string text = QueryWindowTextString(cb.hwnd);
     if (LONG(text.size()) > cb.textLimit) {
         text.resize(size_t(cb.textLimit));
     }
@@ -363,19 +349,17 @@ void Create(HWND hwnd) {
     WinQueryWindowRect(hwnd, &r);
     cb->list = WinCreateWindow(HWND_DESKTOP, WC_LISTBOX, "", 0, 0, 0, r.xRight, r.yTop, hwnd,
                                HWND_TOP, WinQueryWindowUShort(hwnd, QWS_ID), nullptr, nullptr);
-    WinSetWindowPtr(hwnd, 0, cb.get());
-    KeepEntryHeight(*cb.release());
+    KeepEntryHeight(AttachState(hwnd, std::move(cb)));
 }
 
-void Destroy(HWND hwnd, Combo* cb) {
-    WinSetWindowPtr(hwnd, 0, nullptr);
+void Destroy(HWND hwnd) {
+    std::unique_ptr<Combo> cb = DetachState<Combo>(hwnd);
     if (WinQueryCapture(HWND_DESKTOP) == hwnd) {
         WinSetCapture(HWND_DESKTOP, NULLHANDLE);
     }
     if (cb->list && WinIsWindow(NULLHANDLE, cb->list)) {
         WinDestroyWindow(cb->list);
     }
-    delete cb;
 }
 
 MRESULT ListMessage(Combo& cb, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -391,14 +375,14 @@ MRESULT ListMessage(Combo& cb, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 void SetTextLimit(Combo& cb, LONG limit) {
     cb.textLimit = std::max<LONG>(limit, 0);
-    std::string text = WindowTextOf(cb.hwnd);
+    std::string text = QueryWindowTextString(cb.hwnd);
     if (LONG(text.size()) > cb.textLimit) {
         SetShownText(cb, text);
     }
 }
 
 MRESULT EXPENTRY ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    Combo* cb = StateOf(hwnd);
+    Combo* cb = StateOf<Combo>(hwnd);
     if (msg == WM_CREATE) {
         Create(hwnd);
         return 0;
@@ -412,7 +396,7 @@ MRESULT EXPENTRY ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     LONG x = SHORT(SHORT1FROMMP(mp1)), y = SHORT(SHORT2FROMMP(mp1));
     switch (msg) {
         case WM_DESTROY:
-            Destroy(hwnd, cb);
+            Destroy(hwnd);
             return 0;
         case WM_PAINT:
             Paint(*cb);

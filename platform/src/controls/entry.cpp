@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "controls/control.h"
 #include "controls/paint.h"
 #include "win/classes.h"
 
@@ -27,10 +28,6 @@ struct Entry {
     bool selecting = false;    // mouse button down, dragging a selection
 };
 
-Entry* StateOf(HWND hwnd) {
-    return static_cast<Entry*>(WinQueryWindowPtr(hwnd, 0));
-}
-
 ULONG Style(HWND hwnd) {
     return WinQueryWindowULong(hwnd, QWL_STYLE);
 }
@@ -52,11 +49,6 @@ LONG SelMax(const Entry& e) {
 
 void Invalidate(HWND hwnd) {
     WinInvalidateRect(hwnd, nullptr, FALSE);
-}
-
-void NotifyOwner(HWND hwnd, USHORT notice) {
-    WinSendMsg(WinQueryWindow(hwnd, QW_OWNER), WM_CONTROL,
-               MPFROM2SHORT(WinQueryWindowUShort(hwnd, QWS_ID), notice), MPFROMHWND(hwnd));
 }
 
 // Where the text goes inside the window.
@@ -287,19 +279,18 @@ MRESULT Create(HWND hwnd, MPARAM mp2) {
     auto state = std::make_unique<Entry>();
     state->hwnd = hwnd;
     state->readOnly = Style(hwnd) & ES_READONLY;
-    WinSetWindowPtr(hwnd, 0, state.release());
+    AttachState(hwnd, std::move(state));
     GrowForMargin(hwnd, static_cast<const CREATESTRUCT*>(PVOIDFROMMP(mp2)));
     return 0;
 }
 
 MRESULT EXPENTRY EntryWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    Entry* e = StateOf(hwnd);
+    Entry* e = StateOf<Entry>(hwnd);
     switch (msg) {
         case WM_CREATE:
             return Create(hwnd, mp2);
         case WM_DESTROY:
-            WinSetWindowPtr(hwnd, 0, nullptr);
-            delete e;
+            DetachState<Entry>(hwnd);
             return 0;
     }
     if (!e) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/control.h"
 #include "controls/lists.h"
 #include "win/classes.h"
 
@@ -33,10 +34,6 @@ struct ListBox {
 
 constexpr LONG kTextMargin = 2;
 
-ListBox* StateOf(HWND hwnd) {
-    return static_cast<ListBox*>(WinQueryWindowPtr(hwnd, 0));
-}
-
 LONG Count(const ListBox& lb) {
     return LONG(lb.items.size());
 }
@@ -45,11 +42,6 @@ bool ValidIndex(const ListBox& lb, LONG i) {
 }
 LONG ItemHeight(const ListBox& lb) {
     return lb.tm.lineHeight + 2;
-}
-
-void NotifyOwner(HWND hwnd, USHORT notice) {
-    WinSendMsg(WinQueryWindow(hwnd, QW_OWNER), WM_CONTROL,
-               MPFROM2SHORT(WinQueryWindowUShort(hwnd, QWS_ID), notice), MPFROMHWND(hwnd));
 }
 
 bool VBarShown(const ListBox& lb) {
@@ -555,8 +547,7 @@ void Create(HWND hwnd) {
                                    kScrollBarThickness, kScrollBarThickness, hwnd, HWND_TOP,
                                    kHorzBarId, nullptr, nullptr);
     }
-    WinSetWindowPtr(hwnd, 0, lb.get());
-    Relayout(*lb.release());
+    Relayout(AttachState(hwnd, std::move(lb)));
 }
 
 MRESULT ItemMessage(ListBox& lb, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -602,7 +593,7 @@ bool IsItemMessage(ULONG msg) {
 }
 
 MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    ListBox* lb = StateOf(hwnd);
+    ListBox* lb = StateOf<ListBox>(hwnd);
     if (msg == WM_CREATE) {
         Create(hwnd);
         return 0;
@@ -615,8 +606,7 @@ MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     switch (msg) {
         case WM_DESTROY:
-            WinSetWindowPtr(hwnd, 0, nullptr);
-            delete lb;
+            DetachState<ListBox>(hwnd);
             return 0;
         case WM_PAINT:
             Paint(*lb);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/control.h"
 #include "controls/lists.h"
 #include "win/classes.h"
 
@@ -26,10 +27,6 @@ struct Mle {
 };
 
 constexpr LONG kTextMargin = 2;
-
-Mle* StateOf(HWND hwnd) {
-    return static_cast<Mle*>(WinQueryWindowPtr(hwnd, 0));
-}
 
 LONG LineCount(const Mle& m) {
     return LONG(m.lines.size());
@@ -311,12 +308,6 @@ LONG QueryLineText(const Mle& m, LONG line, LONG cchMax, char* buffer) {
     return n;
 }
 
-std::string WindowTextOf(HWND hwnd) {
-    std::string text(size_t(WinQueryWindowTextLength(hwnd)) + 1, '\0');
-    text.resize(size_t(WinQueryWindowText(hwnd, LONG(text.size()), &text[0])));
-    return text;
-}
-
 void Create(HWND hwnd) {
     auto m = std::make_unique<Mle>();
     ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
@@ -325,18 +316,17 @@ void Create(HWND hwnd) {
     m->wordWrap = (style & MLS_WORDWRAP) != 0;
     m->border = (style & MLS_BORDER) != 0;
     m->tm = QueryTextMetrics(hwnd);
-    m->text = WindowTextOf(hwnd);
+    m->text = QueryWindowTextString(hwnd);
     if (style & MLS_VSCROLL) {
         m->vbar = WinCreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT, 0, 0,
                                   kScrollBarThickness, kScrollBarThickness, hwnd, HWND_TOP,
                                   kVertBarId, nullptr, nullptr);
     }
-    WinSetWindowPtr(hwnd, 0, m.get());
-    Relayout(*m.release());
+    Relayout(AttachState(hwnd, std::move(m)));
 }
 
 MRESULT EXPENTRY MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    Mle* m = StateOf(hwnd);
+    Mle* m = StateOf<Mle>(hwnd);
     if (msg == WM_CREATE) {
         Create(hwnd);
         return 0;
@@ -346,14 +336,13 @@ MRESULT EXPENTRY MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     switch (msg) {
         case WM_DESTROY:
-            WinSetWindowPtr(hwnd, 0, nullptr);
-            delete m;
+            DetachState<Mle>(hwnd);
             return 0;
         case WM_PAINT:
             Paint(*m);
             return 0;
         case WM_SETWINDOWPARAMS:
-            m->text = WindowTextOf(hwnd);
+            m->text = QueryWindowTextString(hwnd);
             Relayout(*m);
             return MRFROMLONG(TRUE);
         case WM_SIZE:

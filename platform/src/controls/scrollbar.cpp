@@ -2,6 +2,7 @@
 // user did; its owner decides the new position and sets it.
 #include <memory>
 
+#include "controls/control.h"
 #include "controls/lists.h"
 #include "win/classes.h"
 
@@ -21,10 +22,6 @@ struct ScrollBar {
     LONG grab = 0;  // where in the thumb the pointer took hold
     SHORT trackPos = 0;
 };
-
-ScrollBar* StateOf(HWND hwnd) {
-    return static_cast<ScrollBar*>(WinQueryWindowPtr(hwnd, 0));
-}
 
 void NotifyOwner(const ScrollBar& sb, SHORT pos, USHORT command) {
     WinSendMsg(WinQueryWindow(sb.hwnd, QW_OWNER), sb.vertical ? WM_VSCROLL : WM_HSCROLL,
@@ -205,18 +202,17 @@ void ButtonUp(ScrollBar& sb) {
 }
 
 MRESULT EXPENTRY ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    ScrollBar* sb = StateOf(hwnd);
+    ScrollBar* sb = StateOf<ScrollBar>(hwnd);
     switch (msg) {
         case WM_CREATE: {
             auto state = std::make_unique<ScrollBar>();
             state->hwnd = hwnd;
             state->vertical = (WinQueryWindowULong(hwnd, QWL_STYLE) & SBS_VERT) != 0;
-            WinSetWindowPtr(hwnd, 0, state.release());
+            AttachState(hwnd, std::move(state));
             return 0;
         }
         case WM_DESTROY:
-            delete sb;
-            WinSetWindowPtr(hwnd, 0, nullptr);
+            DetachState<ScrollBar>(hwnd);
             return 0;
         case WM_PAINT:
             Paint(*sb);
