@@ -228,7 +228,7 @@ MRESULT EXPENTRY ButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return 0;
         }
         case WM_DESTROY:
-            DetachState<Button>(hwnd);
+            DeleteState<Button>(hwnd);
             return 0;
     }
     if (!b) {

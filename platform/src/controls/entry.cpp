@@ -290,7 +290,7 @@ MRESULT EXPENTRY EntryWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case WM_CREATE:
             return Create(hwnd, mp2);
         case WM_DESTROY:
-            DetachState<Entry>(hwnd);
+            DeleteState<Entry>(hwnd);
             return 0;
     }
     if (!e) {

@@ -130,26 +130,25 @@ void Relayout(ListBox& lb) {
     WinInvalidateRect(lb.hwnd, nullptr, FALSE);
 }
 
-void ScrollTo(ListBox& lb, LONG top) {
-    top = std::clamp<LONG>(top, 0, MaxTop(lb));
-    if (top == lb.top) {
+// Moves one scroll position, kept within 0..max; its bar, the picture and
+// the owner follow.
+void MoveScrollPosition(ListBox& lb, LONG& position, HWND bar, LONG to, LONG max) {
+    to = std::clamp<LONG>(to, 0, max);
+    if (to == position) {
         return;
     }
-    lb.top = top;
-    WinSendMsg(lb.vbar, SBM_SETPOS, MPFROMSHORT(top), MPVOID);
+    position = to;
+    WinSendMsg(bar, SBM_SETPOS, MPFROMSHORT(to), MPVOID);
     WinInvalidateRect(lb.hwnd, nullptr, FALSE);
     NotifyOwner(lb.hwnd, LN_SCROLL);
 }
 
+void ScrollTo(ListBox& lb, LONG top) {
+    MoveScrollPosition(lb, lb.top, lb.vbar, top, MaxTop(lb));
+}
+
 void ScrollHorizontallyTo(ListBox& lb, LONG x) {
-    x = std::clamp<LONG>(x, 0, MaxXOffset(lb));
-    if (x == lb.xOffset) {
-        return;
-    }
-    lb.xOffset = x;
-    WinSendMsg(lb.hbar, SBM_SETPOS, MPFROMSHORT(x), MPVOID);
-    WinInvalidateRect(lb.hwnd, nullptr, FALSE);
-    NotifyOwner(lb.hwnd, LN_SCROLL);
+    MoveScrollPosition(lb, lb.xOffset, lb.hbar, x, MaxXOffset(lb));
 }
 
 void EnsureVisible(ListBox& lb, LONG i) {
@@ -606,7 +605,7 @@ MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     switch (msg) {
         case WM_DESTROY:
-            DetachState<ListBox>(hwnd);
+            DeleteState<ListBox>(hwnd);
             return 0;
         case WM_PAINT:
             Paint(*lb);

@@ -336,7 +336,7 @@ MRESULT EXPENTRY MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     switch (msg) {
         case WM_DESTROY:
-            DetachState<Mle>(hwnd);
+            DeleteState<Mle>(hwnd);
             return 0;
         case WM_PAINT:
             Paint(*m);

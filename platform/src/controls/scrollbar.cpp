@@ -212,7 +212,7 @@ MRESULT EXPENTRY ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return 0;
         }
         case WM_DESTROY:
-            DetachState<ScrollBar>(hwnd);
+            DeleteState<ScrollBar>(hwnd);
             return 0;
         case WM_PAINT:
             Paint(*sb);

@@ -3,11 +3,13 @@
 #include "frame/frame.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "pm/dos.h"
 #include "pm/gpi.h"
 #include "win/classes.h"
+#include "win/state.h"
 
 namespace pm {
 
@@ -29,10 +31,6 @@ struct FrameData {
     POINTL dragStart{};  // parent coordinates
     SWP dragFrom{};
 };
-
-FrameData* DataOf(HWND hwnd) {
-    return static_cast<FrameData*>(WinQueryWindowPtr(hwnd, 0));
-}
 
 ULONG FoldBorderStyles(ULONG flags, ULONG style) {
     if (style & FS_SIZEBORDER) {
@@ -372,27 +370,26 @@ void CreateParts(HWND hwnd, const FrameData& fd, ULONG idResources, PCSZ title) 
 void Create(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     auto cs = static_cast<const CREATESTRUCT*>(mp2);
     auto fcd = static_cast<const FRAMECDATA*>(mp1);
-    auto fd = new FrameData;
+    auto state = std::make_unique<FrameData>();
     ULONG idResources = fcd ? fcd->idResources : 0;
-    fd->flags = FoldBorderStyles(fcd ? fcd->flCreateFlags : 0, cs->flStyle);
-    if (fd->flags & FCF_ICON) {
+    state->flags = FoldBorderStyles(fcd ? fcd->flCreateFlags : 0, cs->flStyle);
+    if (state->flags & FCF_ICON) {
         const RESOURCE* icon = PmFindResource(RT_POINTER, idResources);
-        fd->icon = icon ? static_cast<const ICONTEMPLATE*>(icon->data) : nullptr;
+        state->icon = icon ? static_cast<const ICONTEMPLATE*>(icon->data) : nullptr;
     }
-    WinSetWindowPtr(hwnd, 0, fd);
-    CreateParts(hwnd, *fd, idResources, cs->pszText);
-    Layout(hwnd, *fd);
+    FrameData& fd = AttachState(hwnd, std::move(state));
+    CreateParts(hwnd, fd, idResources, cs->pszText);
+    Layout(hwnd, fd);
 }
 
 MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    FrameData* fd = DataOf(hwnd);
+    FrameData* fd = StateOf<FrameData>(hwnd);
     switch (msg) {
         case WM_CREATE:
             Create(hwnd, mp1, mp2);
             return MRFROMLONG(FALSE);
         case WM_DESTROY:
-            delete fd;
-            WinSetWindowPtr(hwnd, 0, nullptr);
+            DeleteState<FrameData>(hwnd);
             return 0;
         case WM_SIZE:
             Layout(hwnd, *fd);
@@ -466,7 +463,7 @@ LONG MenuBarHeight(HWND hwnd) {
 }
 
 void UpdateFrameLayout(HWND hwndFrame) {
-    if (FrameData* fd = DataOf(hwndFrame)) {
+    if (FrameData* fd = StateOf<FrameData>(hwndFrame)) {
         Layout(hwndFrame, *fd);
     }
 }

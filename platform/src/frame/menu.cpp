@@ -1,12 +1,14 @@
 // The menu bar (WC_MENU): items from a menu template, drop-down submenus,
 // keyboard and mouse. With MS_SYSMENU it is a frame's system menu button.
 #include <algorithm>
+#include <memory>
 
 #include "frame/frame.h"
 #include "frame/menuitem.h"
 #include "frame/popup.h"
 #include "pm/gpi.h"
 #include "win/classes.h"
+#include "win/state.h"
 
 namespace pm {
 
@@ -28,10 +30,6 @@ struct MenuData {
     HWND savedFocus = NULLHANDLE;
     int pressed = -1;  // bar item without submenu under a pressed button
 };
-
-MenuData* DataOf(HWND hwnd) {
-    return static_cast<MenuData*>(WinQueryWindowPtr(hwnd, 0));
-}
 
 LONG SignedX(MPARAM mp) {
     return SHORT(SHORT1FROMMP(mp));
@@ -380,12 +378,12 @@ void Paint(const MenuData& d) {
 }
 
 void Create(HWND hwnd, MPARAM mp1, MPARAM mp2) {
-    auto d = new MenuData;
+    auto d = std::make_unique<MenuData>();
     d->hwnd = hwnd;
     d->system = (static_cast<CREATESTRUCT*>(mp2)->flStyle & MS_SYSMENU) != 0;
     d->items = CopyMenuTemplate(static_cast<const MENUTEMPLATE*>(mp1));
     MeasureBar(*d);
-    WinSetWindowPtr(hwnd, 0, d);
+    AttachState(hwnd, std::move(d));
 }
 
 void Destroy(HWND hwnd, MenuData* d) {
@@ -395,12 +393,11 @@ void Destroy(HWND hwnd, MenuData* d) {
     if (d->popup && WinIsWindow(0, d->popup)) {
         WinDestroyWindow(d->popup);
     }
-    delete d;
-    WinSetWindowPtr(hwnd, 0, nullptr);
+    DeleteState<MenuData>(hwnd);
 }
 
 MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    MenuData* d = DataOf(hwnd);
+    MenuData* d = StateOf<MenuData>(hwnd);
     switch (msg) {
         case WM_CREATE:
             Create(hwnd, mp1, mp2);

@@ -1,11 +1,13 @@
 // The minimise and maximise buttons of a frame (WC_MINMAX): each click
 // sends the frame the WM_SYSCOMMAND its state calls for.
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "frame/frame.h"
 #include "pm/gpi.h"
 #include "win/classes.h"
+#include "win/state.h"
 
 namespace pm {
 
@@ -17,10 +19,6 @@ struct MinMaxData {
     std::vector<Button> buttons;
     int pressed = -1;
 };
-
-MinMaxData* DataOf(HWND hwnd) {
-    return static_cast<MinMaxData*>(WinQueryWindowPtr(hwnd, 0));
-}
 
 HWND FrameOf(HWND hwnd) {
     return WinQueryWindow(hwnd, QW_PARENT);
@@ -112,25 +110,24 @@ void Release(HWND hwnd, MinMaxData& d, MPARAM mp) {
 }
 
 void Create(HWND hwnd, const CREATESTRUCT* cs) {
-    auto d = new MinMaxData;
+    auto d = std::make_unique<MinMaxData>();
     if (cs->flStyle & MMS_MINBUTTON) {
         d->buttons.push_back(Button::Minimize);
     }
     if (cs->flStyle & MMS_MAXBUTTON) {
         d->buttons.push_back(Button::Maximize);
     }
-    WinSetWindowPtr(hwnd, 0, d);
+    AttachState(hwnd, std::move(d));
 }
 
 MRESULT EXPENTRY MinMaxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    MinMaxData* d = DataOf(hwnd);
+    MinMaxData* d = StateOf<MinMaxData>(hwnd);
     switch (msg) {
         case WM_CREATE:
             Create(hwnd, static_cast<const CREATESTRUCT*>(mp2));
             return MRFROMLONG(FALSE);
         case WM_DESTROY:
-            delete d;
-            WinSetWindowPtr(hwnd, 0, nullptr);
+            DeleteState<MinMaxData>(hwnd);
             return 0;
         case WM_PAINT:
             Paint(hwnd, *d);

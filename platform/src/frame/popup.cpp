@@ -1,10 +1,12 @@
 #include "frame/popup.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "frame/frame.h"
 #include "pm/gpi.h"
 #include "win/classes.h"
+#include "win/state.h"
 
 namespace pm {
 
@@ -19,10 +21,6 @@ struct PopupData {
     const MenuItems* items = nullptr;
     int hilite = -1;
 };
-
-PopupData* DataOf(HWND hwnd) {
-    return static_cast<PopupData*>(WinQueryWindowPtr(hwnd, 0));
-}
 
 LONG TextRowHeight(HWND hwnd) {
     return MenuBarHeight(hwnd) - 2;
@@ -93,16 +91,16 @@ MRESULT PassMouseToOwner(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT EXPENTRY PopupWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    PopupData* d = DataOf(hwnd);
+    PopupData* d = StateOf<PopupData>(hwnd);
     switch (msg) {
-        case WM_CREATE:
-            d = new PopupData;
-            d->items = static_cast<const MenuItems*>(mp1);
-            WinSetWindowPtr(hwnd, 0, d);
+        case WM_CREATE: {
+            auto state = std::make_unique<PopupData>();
+            state->items = static_cast<const MenuItems*>(mp1);
+            AttachState(hwnd, std::move(state));
             return MRFROMLONG(FALSE);
+        }
         case WM_DESTROY:
-            delete d;
-            WinSetWindowPtr(hwnd, 0, nullptr);
+            DeleteState<PopupData>(hwnd);
             return 0;
         case WM_PAINT:
             Paint(hwnd, *d);

@@ -1,10 +1,12 @@
 // The title bar (WC_TITLEBAR): shows the frame's text in the active or
 // inactive colours; dragging it moves the frame.
+#include <memory>
 #include <string>
 
 #include "frame/frame.h"
 #include "pm/gpi.h"
 #include "win/classes.h"
+#include "win/state.h"
 
 namespace pm {
 
@@ -17,10 +19,6 @@ struct TitleBarData {
     POINTL dragStart{};  // the frame's parent's coordinates
     SWP frameFrom{};
 };
-
-TitleBarData* DataOf(HWND hwnd) {
-    return static_cast<TitleBarData*>(WinQueryWindowPtr(hwnd, 0));
-}
 
 HWND FrameOf(HWND hwnd) {
     return WinQueryWindow(hwnd, QW_PARENT);
@@ -83,16 +81,16 @@ void EndDrag(HWND hwnd, TitleBarData& d) {
 }
 
 MRESULT EXPENTRY TitleBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    TitleBarData* d = DataOf(hwnd);
+    TitleBarData* d = StateOf<TitleBarData>(hwnd);
     switch (msg) {
-        case WM_CREATE:
-            d = new TitleBarData;
-            d->active = WinQueryActiveWindow(HWND_DESKTOP) == FrameOf(hwnd);
-            WinSetWindowPtr(hwnd, 0, d);
+        case WM_CREATE: {
+            auto state = std::make_unique<TitleBarData>();
+            state->active = WinQueryActiveWindow(HWND_DESKTOP) == FrameOf(hwnd);
+            AttachState(hwnd, std::move(state));
             return MRFROMLONG(FALSE);
+        }
         case WM_DESTROY:
-            delete d;
-            WinSetWindowPtr(hwnd, 0, nullptr);
+            DeleteState<TitleBarData>(hwnd);
             return 0;
         case WM_PAINT:
             Paint(hwnd, *d);
