@@ -171,10 +171,7 @@ TEST_F(ComboBoxTest, TheDroppedListScrollsByItsBarAndStaysOpen) {
     ASSERT_TRUE(list);
     HWND bar = FindChild(list, WC_SCROLLBAR, SBS_VERT);
     ASSERT_TRUE(bar);
-    RECTL r;
-    WinQueryWindowRect(bar, &r);
-    pm::InjectClick(bar, r.xRight / 2, 2);
-    Pump();
+    ClickDownArrow(bar);
     EXPECT_EQ(Send(combo, LM_QUERYTOPINDEX), 1);
     EXPECT_TRUE(Showing());
     EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), combo) << "a later click outside must still close";

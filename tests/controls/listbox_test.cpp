@@ -270,10 +270,7 @@ TEST_F(ListBoxTest, ClickOnTheBarArrowScrollsOneItem) {
     InsertItems(list, Numbered(20), LIT_END);
     HWND bar = FindChild(list, WC_SCROLLBAR, SBS_VERT);
     ASSERT_TRUE(bar);
-    RECTL r;
-    WinQueryWindowRect(bar, &r);
-    pm::InjectClick(bar, r.xRight / 2, 2);
-    Pump();
+    ClickDownArrow(bar);
     EXPECT_EQ(Send(list, LM_QUERYTOPINDEX), 1);
     EXPECT_EQ(Send(bar, SBM_QUERYPOS), 1);
 }

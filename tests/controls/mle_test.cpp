@@ -220,10 +220,7 @@ TEST_F(MleTest, WheelAndBarScroll) {
 
     HWND bar = FindChild(mle, WC_SCROLLBAR, SBS_VERT);
     ASSERT_TRUE(bar);
-    RECTL r;
-    WinQueryWindowRect(bar, &r);
-    pm::InjectClick(bar, r.xRight / 2, 2);
-    Pump();
+    ClickDownArrow(bar);
     EXPECT_EQ(First(mle), 1);
     EXPECT_EQ(Send(bar, SBM_QUERYPOS), 1);
 }

@@ -64,6 +64,13 @@ void ControlTest::Pump() {
     }
 }
 
+void ControlTest::ClickDownArrow(HWND verticalBar) {
+    RECTL r;
+    WinQueryWindowRect(verticalBar, &r);
+    pm::InjectClick(verticalBar, r.xRight / 2, 2);
+    Pump();
+}
+
 std::vector<Notice> ControlTest::TakeNotices(ULONG msg, USHORT code) {
     std::vector<Notice> taken, kept;
     for (const Notice& n : notices) {

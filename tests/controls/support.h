@@ -25,6 +25,8 @@ class ControlTest : public ::testing::Test {
     HWND Create(PCSZ cls, ULONG style, LONG x, LONG y, LONG cx, LONG cy, ULONG id, PCSZ text = "");
     // Runs every waiting message, injected input included.
     void Pump();
+    // Clicks the down arrow at the foot of a vertical scroll bar.
+    void ClickDownArrow(HWND verticalBar);
     // Takes the notices of this kind out of the log.
     std::vector<Notice> TakeNotices(ULONG msg, USHORT code);
     void ClearNotices();
