@@ -55,14 +55,21 @@ ULONG Background(LONG x, LONG edge) {
     return x < edge ? kBlack : kWhite;
 }
 
+// A row of the bar that holds no text: the columns left of the edge are
+// inverted, the others not.
+void ExpectRowWithoutText(HWND bar, LONG y, LONG width, LONG edge) {
+    for (LONG x = 0; x < width; x++) {
+        ASSERT_EQ(pm::WindowPixel(bar, x, y), Background(x, edge))
+            << "column " << x << ", row " << y;
+    }
+}
+
 // Rows 0 and the top row hold no text: there the inverted columns show
 // alone. In between, every pixel off the background belongs to the text,
 // which lies where it was drawn, inverted too where the bar covers it.
 void ExpectBar(HWND bar, const std::string& text, LONG textX, LONG edge) {
-    for (LONG x = 0; x < kWidth; x++) {
-        ASSERT_EQ(pm::WindowPixel(bar, x, 0), Background(x, edge)) << "column " << x;
-        ASSERT_EQ(pm::WindowPixel(bar, x, kHeight - 1), Background(x, edge)) << "column " << x;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectRowWithoutText(bar, 0, kWidth, edge));
+    ASSERT_NO_FATAL_FAILURE(ExpectRowWithoutText(bar, kHeight - 1, kWidth, edge));
     HPS hps = WinGetPS(bar);
     LONG textWidth = GpiQueryTextWidth(hps, static_cast<LONG>(text.size()), text.c_str());
     WinReleasePS(hps);
@@ -105,6 +112,10 @@ class PercentBarTest : public ::testing::Test {
             WinSetWindowPos(bar_, NULLHANDLE, 0, 0, kWidth, kHeight, SWP_SIZE);
         });
     }
+    void SetFigures(LONG total, LONG done) {
+        WinSendMsg(bar_, PBM_SETTOTAL, MPFROMLONG(total), MPVOID);
+        WinSendMsg(bar_, PBM_SETDONE, MPFROMLONG(done), MPVOID);
+    }
 
     std::unique_ptr<WindowSystem> system_;
     HWND bar_ = NULLHANDLE;
@@ -116,8 +127,7 @@ TEST_P(PercentBarCases, ShowsTextAndInvertedColumns) {
     const BarCase& c = GetParam();
     OpenBar();
     Then([&] {
-        WinSendMsg(bar_, PBM_SETTOTAL, MPFROMLONG(c.total), MPVOID);
-        WinSendMsg(bar_, PBM_SETDONE, MPFROMLONG(c.done), MPVOID);
+        SetFigures(c.total, c.done);
         pm::TakeTextLog();
     });
     Then([&] {
@@ -222,8 +232,7 @@ TEST_P(PercentBarResizes, DrawsForItsNewWidth) {
     const ResizeCase& c = GetParam();
     OpenBar();
     Then([&] {
-        WinSendMsg(bar_, PBM_SETTOTAL, MPFROMLONG(c.total), MPVOID);
-        WinSendMsg(bar_, PBM_SETDONE, MPFROMLONG(c.done), MPVOID);
+        SetFigures(c.total, c.done);
         WinSetWindowPos(bar_, NULLHANDLE, 0, 0, c.width, kHeight, SWP_SIZE);
         pm::TakeTextLog();
     });
@@ -232,9 +241,7 @@ TEST_P(PercentBarResizes, DrawsForItsNewWidth) {
         pm::TextDraw drawn = LastText(bar_);
         EXPECT_EQ(drawn.text, c.text);
         EXPECT_EQ(drawn.x, c.x);
-        for (LONG x = 0; x < c.width; x++) {
-            ASSERT_EQ(pm::WindowPixel(bar_, x, 0), Background(x, c.edge)) << "column " << x;
-        }
+        ExpectRowWithoutText(bar_, 0, c.width, c.edge);
     });
     RunWithBar();
 }
