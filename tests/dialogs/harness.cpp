@@ -52,33 +52,6 @@ ULONG RunDialog(ULONG id, PFNWP proc, HWND owner) {
     return result;
 }
 
-void Then(std::function<void()> step) {
-    pm::QueueIdleStep([step] {
-        step();
-        return true;
-    });
-}
-
-void WhenShown(const char* title, std::function<void(HWND)> step) {
-    std::string wanted = title;
-    pm::QueueIdleStep([wanted, step] {
-        HWND hwnd = pm::FindWindowByTitle(wanted.c_str());
-        if (!hwnd) {
-            return false;
-        }
-        step(hwnd);
-        return true;
-    });
-}
-
-void DismissIfOpen(const char* title) {
-    Then([wanted = std::string(title)] {
-        if (HWND hwnd = pm::FindWindowByTitle(wanted.c_str())) {
-            WinDismissDlg(hwnd, DID_ERROR);
-        }
-    });
-}
-
 std::vector<Notice>& Notices() {
     static std::vector<Notice> notices;
     return notices;

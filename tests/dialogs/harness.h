@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "pm/pm.h"
+#include "steps.h"
 
 class DialogTest : public ::testing::Test {
   protected:
@@ -30,14 +30,6 @@ DLGITEM Item(PCSZ cls, const char* text, ULONG id, SHORT x, SHORT y, SHORT cx, S
 // Runs the dialog modally; steps still queued when it ends are dropped, so
 // that they cannot reach the next dialog.
 ULONG RunDialog(ULONG id, PFNWP proc = nullptr, HWND owner = HWND_DESKTOP);
-
-// Queues a step that runs once inside whatever modal loop is running.
-void Then(std::function<void()> step);
-// Queues a step that waits until the window with this title shows.
-void WhenShown(const char* title, std::function<void(HWND)> step);
-// A last step: a dialog with this title still open is ended with DID_ERROR,
-// so that a test whose own way out failed still returns.
-void DismissIfOpen(const char* title);
 
 // What the logging dialog procedure saw: WM_COMMAND ids and WM_CONTROL
 // (id, notice) pairs, in order.

@@ -14,6 +14,7 @@
 #include "installation/spawn.h"
 #include "pm/pm.h"
 #include "sandbox.h"
+#include "steps.h"
 #include "ui/install.h"
 #include "ui/pack.h"
 #include "ui/vokinst.h"
@@ -47,29 +48,6 @@ void LoadCatalogue(const std::vector<std::string>& lines) {
         text += line + "\r\n";
     }
     what.LoadPackages(&text[0], static_cast<ulong32>(text.size()));
-}
-
-// Runs the step once the window with this title shows.
-void When(const char* title, std::function<void(HWND)> step) {
-    std::string wanted = title;
-    pm::QueueIdleStep([wanted, step] {
-        HWND hwnd = pm::FindWindowByTitle(wanted.c_str());
-        if (hwnd) {
-            step(hwnd);
-        }
-        return hwnd != NULLHANDLE;
-    });
-}
-
-// A last step, so that a test whose own way out failed still ends.
-void DismissIfOpen(const char* title) {
-    std::string wanted = title;
-    pm::QueueIdleStep([wanted] {
-        if (HWND hwnd = pm::FindWindowByTitle(wanted.c_str())) {
-            WinDismissDlg(hwnd, DID_ERROR);
-        }
-        return true;
-    });
 }
 
 std::string ItemText(HWND dlg, ULONG list, SHORT index) {
@@ -274,9 +252,9 @@ TEST_P(PackagesDialog, CommitsTheListsOnOkOnly) {
     const PackagesCase& c = GetParam();
     LoadCatalogue(*c.catalogue);
     for (const Act& act : c.acts) {
-        When("Packages to Install", [act](HWND dlg) { Perform(dlg, act); });
+        WhenShown("Packages to Install", [act](HWND dlg) { Perform(dlg, act); });
     }
-    When("Packages to Install", [&](HWND dlg) {
+    WhenShown("Packages to Install", [&](HWND dlg) {
         EXPECT_EQ(Items(dlg, 102), c.toInstall);
         std::vector<std::string> chosen = Selected(dlg, 103);
         for (const std::string& item : Selected(dlg, 102)) {
@@ -297,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PackagesDialog, ::testing::ValuesIn(kPackagesCas
 
 TEST_F(WindowSystem, PackagesListsHoldTheCatalogueSorted) {
     LoadCatalogue(kUnique);
-    When("Packages to Install", [](HWND dlg) {
+    WhenShown("Packages to Install", [](HWND dlg) {
         EXPECT_EQ(Items(dlg, 101), (std::vector<std::string>{"Required one", "Required two"}));
         EXPECT_EQ(Items(dlg, 103), (std::vector<std::string>{"Bravo", "Charlie", "Delta", "Foxtrot",
                                                              "Hotel", "India", "Juliet"}));
@@ -438,7 +416,7 @@ TEST_P(InstallParameters, EntryFieldDriveListAndInstDirAgree) {
     LoadCatalogue(kSmall);
     std::strcpy(Drives, c.drives);
     std::strcpy(InstDir, c.instDir);
-    When("Install Parameters", [&](HWND dlg) {
+    WhenShown("Install Parameters", [&](HWND dlg) {
         EXPECT_EQ(pm::WindowText(WinWindowFromID(dlg, 104)), c.shown);
         EXPECT_EQ(pm::WindowText(WinWindowFromID(dlg, 105)), c.drive);
         EXPECT_EQ(WinIsWindowEnabled(WinWindowFromID(dlg, 102)) != FALSE, c.canStart);
@@ -462,8 +440,8 @@ TEST_F(WindowSystem, PickingADriveSetsEntryFieldAndInstDir) {
     LoadCatalogue(kSmall);
     std::strcpy(Drives, "cde");
     std::strcpy(InstDir, "D:\\");
-    When("Install Parameters", [](HWND dlg) { pm::PickItem(WinWindowFromID(dlg, 105), "e"); });
-    When("Install Parameters", [](HWND dlg) {
+    WhenShown("Install Parameters", [](HWND dlg) { pm::PickItem(WinWindowFromID(dlg, 105), "e"); });
+    WhenShown("Install Parameters", [](HWND dlg) {
         EXPECT_EQ(pm::WindowText(WinWindowFromID(dlg, 104)), "e:\\");
         EXPECT_STREQ(InstDir, "e:\\");
         pm::ClickControl(dlg, DID_CANCEL);
@@ -498,7 +476,7 @@ TEST_P(SizeText, ShowsMegabytesWithTwoDecimals) {
     LoadCatalogue(GetParam().catalogue);
     std::strcpy(Drives, "cd");
     std::string shown;
-    When("Install Parameters", [&](HWND dlg) {
+    WhenShown("Install Parameters", [&](HWND dlg) {
         shown = pm::WindowText(WinWindowFromID(dlg, 103));
         pm::ClickControl(dlg, DID_CANCEL);
     });
