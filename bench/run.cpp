@@ -1,17 +1,17 @@
 // Runs a program and reports its wall time, peak memory and CPU time, and
 // optionally two moments inside the run:
 //
-//   vok-run [--file PATH] [--marks FIFO] [--stop-after MS] [--timeout S] -- PROGRAM...
+//   vok-run [--file PATH]... [--marks FIFO] [--stop-after MS] [--timeout S] -- PROGRAM...
 //
 //   --file PATH      the time from the fork to the moment PATH is closed after
-//                    writing (inotify, no polling)
+//                    writing (inotify, no polling); may be given more than once
 //   --marks FIFO     lines "start" and "end" written to FIFO by something the
 //                    program runs: the CPU time the program's threads used
 //                    between them, from the scheduler's counters
 //   --stop-after MS  stop the program with SIGTERM this long after the last
 //                    awaited moment, for a program that does not end by itself
 //
-// Prints "wall_ms=... file_ms=... idle_cpu_s=... idle_ms=... status=...
+// Prints "wall_ms=... file1_ms=... idle_cpu_s=... idle_ms=... status=...
 // maxrss_kb=... cpu_s=..."; a moment that was not seen prints -1.
 #include <fcntl.h>
 #include <poll.h>
@@ -22,13 +22,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench/launch.h"
 
 namespace {
 
 struct Options {
-    std::string file;
+    std::vector<std::string> files;
     std::string marks;
     double stopAfterMs = -1;
     double timeoutMs = 300000;
@@ -43,7 +44,7 @@ Options ParseOptions(char** argv, int program) {
             std::exit(2);
         }
         if (name == "--file") {
-            options.file = argv[i + 1];
+            options.files.push_back(argv[i + 1]);
         } else if (name == "--marks") {
             options.marks = argv[i + 1];
         } else if (name == "--stop-after") {
@@ -58,30 +59,43 @@ Options ParseOptions(char** argv, int program) {
     return options;
 }
 
-// Watches the folder of the file, since the file need not exist yet.
-int WatchFile(const std::string& path, std::string* name) {
-    std::size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    *name = slash == std::string::npos ? path : path.substr(slash + 1);
-    int fd = inotify_init1(IN_CLOEXEC);
-    if (fd < 0 || inotify_add_watch(fd, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
-        std::perror("inotify");
-        std::exit(2);
+// A watched file: the watch is on its folder, since the file need not exist
+// yet.
+struct WatchedFile {
+    int watch;
+    std::string name;
+};
+
+std::vector<WatchedFile> WatchFiles(int fd, const std::vector<std::string>& paths) {
+    std::vector<WatchedFile> watched;
+    for (const std::string& path : paths) {
+        std::size_t slash = path.rfind('/');
+        std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+        int watch = inotify_add_watch(fd, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+        if (watch < 0) {
+            std::perror("inotify");
+            std::exit(2);
+        }
+        watched.push_back({watch, slash == std::string::npos ? path : path.substr(slash + 1)});
     }
-    return fd;
+    return watched;
 }
 
-bool FileEventNamed(int fd, const std::string& name) {
+// The indexes of the watched files that the pending events name.
+std::vector<std::size_t> ClosedFiles(int fd, const std::vector<WatchedFile>& watched) {
     alignas(inotify_event) char buffer[4096];
     ssize_t length = read(fd, buffer, sizeof buffer);
+    std::vector<std::size_t> closed;
     for (ssize_t at = 0; at < length;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        if (event->len && name == event->name) {
-            return true;
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            if (event->len && event->wd == watched[i].watch && watched[i].name == event->name) {
+                closed.push_back(i);
+            }
         }
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
-    return false;
+    return closed;
 }
 
 // Read and write, so that the open never waits for a writer and the pipe
@@ -97,11 +111,11 @@ int OpenMarks(const std::string& path) {
 
 class Moments {
   public:
-    explicit Moments(pid_t child) : child_(child) {}
+    Moments(pid_t child, std::size_t files) : child_(child), fileMs_(files, -1) {}
 
-    void fileClosed(double now) {
-        if (fileMs_ < 0) {
-            fileMs_ = now;
+    void fileClosed(std::size_t index, double now) {
+        if (fileMs_[index] < 0) {
+            fileMs_[index] = now;
         }
     }
 
@@ -117,18 +131,25 @@ class Moments {
     }
 
     bool seen(const Options& options) const {
-        return (options.file.empty() || fileMs_ >= 0) && (options.marks.empty() || endMs_ >= 0);
+        for (double t : fileMs_) {
+            if (t < 0) {
+                return false;
+            }
+        }
+        return options.marks.empty() || endMs_ >= 0;
     }
 
     void print(double start) const {
-        auto since = [start](double t) { return t < 0 ? -1 : t - start; };
-        std::printf("file_ms=%.2f idle_cpu_s=%.4f idle_ms=%.1f ", since(fileMs_),
-                    endMs_ < 0 ? -1 : idleCpu_, endMs_ < 0 ? -1 : endMs_ - startMs_);
+        for (std::size_t i = 0; i < fileMs_.size(); ++i) {
+            std::printf("file%zu_ms=%.2f ", i + 1, fileMs_[i] < 0 ? -1 : fileMs_[i] - start);
+        }
+        std::printf("idle_cpu_s=%.4f idle_ms=%.1f ", endMs_ < 0 ? -1 : idleCpu_,
+                    endMs_ < 0 ? -1 : endMs_ - startMs_);
     }
 
   private:
     pid_t child_;
-    double fileMs_ = -1;
+    std::vector<double> fileMs_;
     double startMs_ = -1;
     double endMs_ = -1;
     double startCpu_ = 0;
@@ -141,19 +162,23 @@ int main(int argc, char** argv) {
     int program = bench::ProgramIndex(argc, argv);
     if (program == 0) {
         std::fprintf(stderr,
-                     "usage: vok-run [--file PATH] [--marks FIFO] [--stop-after MS] "
+                     "usage: vok-run [--file PATH]... [--marks FIFO] [--stop-after MS] "
                      "[--timeout S] -- PROGRAM...\n");
         return 2;
     }
     Options options = ParseOptions(argv, program);
-    std::string fileName;
-    int fileFd = options.file.empty() ? -1 : WatchFile(options.file, &fileName);
+    int fileFd = inotify_init1(IN_CLOEXEC);
+    if (fileFd < 0) {
+        std::perror("inotify");
+        return 2;
+    }
+    std::vector<WatchedFile> watched = WatchFiles(fileFd, options.files);
     int marksFd = options.marks.empty() ? -1 : OpenMarks(options.marks);
 
     double start = bench::NowMs();
     pid_t child = bench::StartProgram(argv + program, "");
     int childFd = bench::ChildEndFd(child);
-    Moments moments(child);
+    Moments moments(child, watched.size());
     double deadline = start + options.timeoutMs;
     bool ended = false;
     while (!ended) {
@@ -164,8 +189,10 @@ int main(int argc, char** argv) {
         pollfd fds[3] = {{childFd, POLLIN, 0}, {fileFd, POLLIN, 0}, {marksFd, POLLIN, 0}};
         poll(fds, 3, static_cast<int>(deadline - now) + 1);
         now = bench::NowMs();
-        if (fds[1].revents && FileEventNamed(fileFd, fileName)) {
-            moments.fileClosed(now);
+        if (fds[1].revents) {
+            for (std::size_t i : ClosedFiles(fileFd, watched)) {
+                moments.fileClosed(i, now);
+            }
         }
         if (fds[2].revents) {
             char text[256];
