@@ -40,6 +40,14 @@ void WriteBytes(const std::string& name, const std::string& bytes) {
     }
 }
 
+std::string CrLfText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\r\n";
+    }
+    return text;
+}
+
 std::string ReadBytes(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     if (!in) {

@@ -23,6 +23,8 @@ class TempFolder {
 };
 
 void WriteBytes(const std::string& name, const std::string& bytes);
+// The lines, each ended by CR LF, as a file holds them.
+std::string CrLfText(const std::vector<std::string>& lines);
 std::string ReadBytes(const std::string& name);
 std::vector<std::string> Lines(const sline* first);
 std::vector<std::string> FileLines(const ConfigSys& doc);

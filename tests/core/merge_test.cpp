@@ -15,11 +15,7 @@ using Lines = std::vector<std::string>;
 Lines Merge(const Lines& file, const Lines& directives, std::string dir, int times = 1) {
     TempFolder folder;
     std::string name = folder.Path("config.sys");
-    std::string bytes;
-    for (const std::string& line : file) {
-        bytes += line + "\r\n";
-    }
-    WriteBytes(name, bytes);
+    WriteBytes(name, CrLfText(file));
     ConfigSys doc;
     for (std::string directive : directives) {
         doc.LoadModifyLine(&directive[0]);

@@ -30,13 +30,7 @@ class ConfigSaveTest : public testing::Test {
         expected = ReadBytesOfDocument();
     }
 
-    std::string ReadBytesOfDocument() {
-        std::string bytes;
-        for (const std::string& line : FileLines(doc)) {
-            bytes += line + "\r\n";
-        }
-        return bytes;
-    }
+    std::string ReadBytesOfDocument() { return CrLfText(FileLines(doc)); }
 
     mode_t ModeOf(const std::string& name) {
         struct stat info;

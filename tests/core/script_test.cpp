@@ -188,11 +188,7 @@ Lines MergeBuiltIn(const Lines& file) {
     }
     TempFolder folder;
     std::string name = folder.Path("config.sys");
-    std::string bytes;
-    for (const std::string& line : file) {
-        bytes += line + "\r\n";
-    }
-    WriteBytes(name, bytes);
+    WriteBytes(name, CrLfText(file));
     EXPECT_EQ(doc.Load(&name[0]), 0);
     char dir[] = "D:\\";
     doc.Modify(dir);
