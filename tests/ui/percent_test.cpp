@@ -40,8 +40,9 @@ std::ostream& operator<<(std::ostream& os, const BarCase& c) {
     return os << c.done << " of " << c.total;
 }
 
-// The last text the bar drew.
-pm::TextDraw LastText(HWND bar) {
+// Paints what is due in the bar and returns the last text it drew.
+pm::TextDraw RepaintedText(HWND bar) {
+    WinUpdateWindow(bar);
     pm::TextDraw last{NULLHANDLE, "", 0, 0};
     for (const pm::TextDraw& t : pm::TakeTextLog()) {
         if (t.hwnd == bar) {
@@ -131,8 +132,7 @@ TEST_P(PercentBarCases, ShowsTextAndInvertedColumns) {
         pm::TakeTextLog();
     });
     Then([&] {
-        WinUpdateWindow(bar_);
-        pm::TextDraw drawn = LastText(bar_);
+        pm::TextDraw drawn = RepaintedText(bar_);
         EXPECT_EQ(drawn.text, c.text);
         EXPECT_EQ(drawn.x, c.x);
         EXPECT_EQ(drawn.y, 8);
@@ -146,8 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, PercentBarCases, ::testing::ValuesIn(kCases))
 TEST_F(PercentBarTest, ShowsNoPercentBeforeTheFirstTotal) {
     OpenBar();
     Then([&] {
-        WinUpdateWindow(bar_);
-        EXPECT_EQ(LastText(bar_).text, "0%");
+        EXPECT_EQ(RepaintedText(bar_).text, "0%");
         ExpectBar(bar_, "0%", 92, 0);
     });
     RunWithBar();
@@ -237,8 +236,7 @@ TEST_P(PercentBarResizes, DrawsForItsNewWidth) {
         pm::TakeTextLog();
     });
     Then([&] {
-        WinUpdateWindow(bar_);
-        pm::TextDraw drawn = LastText(bar_);
+        pm::TextDraw drawn = RepaintedText(bar_);
         EXPECT_EQ(drawn.text, c.text);
         EXPECT_EQ(drawn.x, c.x);
         ExpectRowWithoutText(bar_, 0, c.width, c.edge);
@@ -258,8 +256,7 @@ TEST_F(PercentBarTest, LooksTheSameWhenDisabled) {
         pm::TakeTextLog();
     });
     Then([&] {
-        WinUpdateWindow(bar_);
-        EXPECT_EQ(LastText(bar_).text, "66%");
+        EXPECT_EQ(RepaintedText(bar_).text, "66%");
         ExpectBar(bar_, "66%", 88, 133);
     });
     RunWithBar();
