@@ -24,6 +24,15 @@ Key Virtual(USHORT vk) {
     return {vk, 0, 0};
 }
 
+// The WM_COMMANDs a menu sends for these items, chosen by mouse or not.
+std::vector<Command> MenuCommands(const std::vector<USHORT>& ids, USHORT mouse) {
+    std::vector<Command> commands;
+    for (USHORT id : ids) {
+        commands.push_back({id, CMDSRC_MENU, mouse});
+    }
+    return commands;
+}
+
 struct KeyCase {
     const char* name;
     std::vector<Key> keys;
@@ -81,11 +90,7 @@ TEST_P(MenuKeys, ChooseByKeyboard) {
     steps.push_back([&] { open = OpenDropDown(Part(FID_MENU)) != NULLHANDLE; });
     Run(steps);
 
-    std::vector<Command> expected;
-    for (USHORT id : c.commands) {
-        expected.push_back({id, CMDSRC_MENU, FALSE});
-    }
-    EXPECT_EQ(clientLog.commands, expected);
+    EXPECT_EQ(clientLog.commands, MenuCommands(c.commands, FALSE));
     EXPECT_EQ(open, c.dropDownOpen);
     EXPECT_EQ(clientLog.chars, c.clientChars);
     HWND keyboard = c.barKeepsKeyboard ? Part(FID_MENU) : client;
@@ -166,11 +171,7 @@ TEST_P(MenuMouse, ChooseByMouse) {
     steps.push_back([&] { open = OpenDropDown(menu) != NULLHANDLE; });
     Run(steps);
 
-    std::vector<Command> expected;
-    for (USHORT id : c.commands) {
-        expected.push_back({id, CMDSRC_MENU, TRUE});
-    }
-    EXPECT_EQ(clientLog.commands, expected);
+    EXPECT_EQ(clientLog.commands, MenuCommands(c.commands, TRUE));
     EXPECT_EQ(open, c.dropDownOpen);
     EXPECT_EQ(clientLog.clicks, c.clientClicks);
 }
