@@ -456,23 +456,6 @@ bool Key(ListBox& lb, USHORT flags, USHORT ch, USHORT vk) {
     return false;
 }
 
-LONG ScrollTarget(LONG current, LONG line, LONG page, USHORT command, SHORT pos) {
-    switch (command) {
-        case SB_LINEUP:
-            return current - line;
-        case SB_LINEDOWN:
-            return current + line;
-        case SB_PAGEUP:
-            return current - page;
-        case SB_PAGEDOWN:
-            return current + page;
-        case SB_SLIDERTRACK:
-        case SB_SLIDERPOSITION:
-            return pos;
-    }
-    return current;
-}
-
 void VScroll(ListBox& lb, MPARAM mp2) {
     ScrollTo(lb,
              ScrollTarget(lb.top, 1, PageRows(lb), SHORT2FROMMP(mp2), SHORT(SHORT1FROMMP(mp2))));

@@ -1,6 +1,6 @@
 // What the list box, combo box, multi-line entry field and scroll bar share:
-// a private list box message, the ids of scroll bars inside controls, and
-// the few shapes they all draw.
+// a private list box message, the ids of scroll bars inside controls, where
+// a scroll command moves to, and the few shapes they all draw.
 #pragma once
 
 #include <algorithm>
@@ -38,6 +38,25 @@ inline TextMetrics QueryTextMetrics(HWND hwnd) {
     WinReleasePS(hps);
     return {std::max<LONG>(fm.lMaxBaselineExt, 1), fm.lMaxDescender,
             std::max<LONG>(fm.lAveCharWidth, 1)};
+}
+
+// The position a scroll bar's command asks for: a line or a page either
+// way, or where the thumb was dragged to.
+inline LONG ScrollTarget(LONG current, LONG line, LONG page, USHORT command, SHORT pos) {
+    switch (command) {
+        case SB_LINEUP:
+            return current - line;
+        case SB_LINEDOWN:
+            return current + line;
+        case SB_PAGEUP:
+            return current - page;
+        case SB_PAGEDOWN:
+            return current + page;
+        case SB_SLIDERTRACK:
+        case SB_SLIDERPOSITION:
+            return pos;
+    }
+    return current;
 }
 
 // A grey raised face: arrows, thumbs and the combo box's button.

@@ -165,25 +165,8 @@ void ScrollTo(Mle& m, LONG first) {
 }
 
 void VScroll(Mle& m, MPARAM mp2) {
-    SHORT pos = SHORT(SHORT1FROMMP(mp2));
-    switch (SHORT2FROMMP(mp2)) {
-        case SB_LINEUP:
-            ScrollTo(m, m.first - 1);
-            break;
-        case SB_LINEDOWN:
-            ScrollTo(m, m.first + 1);
-            break;
-        case SB_PAGEUP:
-            ScrollTo(m, m.first - PageLines(m));
-            break;
-        case SB_PAGEDOWN:
-            ScrollTo(m, m.first + PageLines(m));
-            break;
-        case SB_SLIDERTRACK:
-        case SB_SLIDERPOSITION:
-            ScrollTo(m, pos);
-            break;
-    }
+    ScrollTo(m,
+             ScrollTarget(m.first, 1, PageLines(m), SHORT2FROMMP(mp2), SHORT(SHORT1FROMMP(mp2))));
 }
 
 // ---- Editing ------------------------------------------------------------------------
