@@ -35,40 +35,58 @@ void Release(sline*& head, sline*& tail) {
 
 // Reading CONFIG.SYS
 
+// Reads from the descriptor until its end, into bytes from offset on; the
+// buffer grows only when the file is larger than fstat said.
+bool ReadToEnd(int fd, std::string& bytes, std::size_t offset) {
+    for (;;) {
+        if (offset == bytes.size()) {
+            bytes.resize(bytes.size() * 2 + 4096);
+        }
+        ssize_t count = read(fd, &bytes[offset], bytes.size() - offset);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            bytes.resize(offset);
+            return count == 0;
+        }
+        offset += static_cast<std::size_t>(count);
+    }
+}
+
+// The whole file, read in one go into a buffer of the size fstat reports.
 bool ReadWhole(const char* name, std::string& bytes) {
-    std::FILE* file = std::fopen(name, "rb");
-    if (!file) {
+    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return false;
     }
-    char chunk[4096];
-    std::size_t count;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes.append(chunk, count);
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0;
+    if (ok) {
+        bytes.resize(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 0);
+        ok = ReadToEnd(fd, bytes, 0);
     }
-    bool ok = !std::ferror(file);
-    std::fclose(file);
+    close(fd);
     return ok;
 }
 
 // Lines end at LF, with a CR right before it belonging to the line end; a
-// final 0x1A marks the end of the file.
-std::vector<std::string> SplitLines(std::string bytes) {
+// final 0x1A marks the end of the file. Each line end is overwritten by the
+// line's terminator in place, so the lines are copied only into their own
+// strings.
+void AppendLines(sline*& head, sline*& tail, std::string& bytes) {
     if (!bytes.empty() && bytes.back() == '\x1a') {
         bytes.pop_back();
     }
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t lf = bytes.find('\n', start);
-        if (lf == std::string::npos) {
-            lines.push_back(bytes.substr(start));
-            break;
-        }
-        std::size_t end = lf > start && bytes[lf - 1] == '\r' ? lf - 1 : lf;
-        lines.push_back(bytes.substr(start, end - start));
-        start = lf + 1;
+    char* start = &bytes[0];
+    char* const stop = start + bytes.size();
+    while (start < stop) {
+        char* lf = static_cast<char*>(std::memchr(start, '\n', stop - start));
+        char* end = !lf ? stop : lf > start && lf[-1] == '\r' ? lf - 1 : lf;
+        *end = '\0';
+        Append(head, tail, start);
+        start = lf ? lf + 1 : stop;
     }
-    return lines;
 }
 
 // Writing CONFIG.SYS: a complete new file takes the old one's place, so a
@@ -250,9 +268,7 @@ int ConfigSys::Load(char* name) {
     if (!ReadWhole(name, bytes) || bytes.find('\0') != std::string::npos) {
         return 1;
     }
-    for (const std::string& line : SplitLines(bytes)) {
-        Append(first, last, line.c_str());
-    }
+    AppendLines(first, last, bytes);
     return 0;
 }
 
