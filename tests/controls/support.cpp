@@ -19,7 +19,7 @@ MRESULT EXPENTRY ParentProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                 {msg, SHORT1FROMMP(mp1), SHORT2FROMMP(mp2), SHORT(SHORT1FROMMP(mp2))});
             return 0;
         case WM_PAINT: {
-            HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+            HPS hps = WinBeginPaint(hwnd, nullptr, nullptr);
             GpiErase(hps);
             WinEndPaint(hps);
             return 0;

@@ -62,7 +62,7 @@ MRESULT EXPENTRY ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case WM_ERASEBACKGROUND:
             return MRFROMLONG(TRUE);
         case WM_PAINT:
-            WinEndPaint(WinBeginPaint(hwnd, NULLHANDLE, nullptr));
+            WinEndPaint(WinBeginPaint(hwnd, nullptr, nullptr));
             return 0;
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -37,7 +37,7 @@ void Report(const char* format, long a = 0, long b = 0, long c = 0) {
 
 void Paint(HWND hwnd) {
     RECTL rect;
-    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rect);
+    HPS hps = WinBeginPaint(hwnd, nullptr, &rect);
     WinQueryWindowRect(hwnd, &rect);
     WinFillRect(hps, &rect, SYSCLR_HILITEBACKGROUND);
     WinEndPaint(hps);

@@ -147,7 +147,7 @@ void PaintCheckBox(const Button& b, HPS hps, RECTL r) {
 }
 
 void Paint(const Button& b) {
-    HPS hps = WinBeginPaint(b.hwnd, NULLHANDLE, nullptr);
+    HPS hps = WinBeginPaint(b.hwnd, nullptr, nullptr);
     RECTL r{};
     WinQueryWindowRect(b.hwnd, &r);
     if (IsCheckBox(b.hwnd)) {

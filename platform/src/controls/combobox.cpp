@@ -327,7 +327,7 @@ void PaintField(const Combo& cb, HPS hps, const RECTL& field) {
 
 void Paint(Combo& cb) {
     RECTL clip;
-    HPS hps = WinBeginPaint(cb.hwnd, NULLHANDLE, &clip);
+    HPS hps = WinBeginPaint(cb.hwnd, nullptr, &clip);
     RECTL r;
     WinQueryWindowRect(cb.hwnd, &r);
     LONG button = ButtonWidth(r);

@@ -233,7 +233,7 @@ void PaintText(const Entry& e, HPS hps, const RECTL& area, bool focused) {
 }
 
 void Paint(const Entry& e) {
-    HPS hps = WinBeginPaint(e.hwnd, NULLHANDLE, nullptr);
+    HPS hps = WinBeginPaint(e.hwnd, nullptr, nullptr);
     RECTL r{};
     WinQueryWindowRect(e.hwnd, &r);
     WinFillRect(hps, &r, SYSCLR_WINDOW);

@@ -492,7 +492,7 @@ void PaintItem(const ListBox& lb, HPS hps, LONG i, const RECTL& row, bool enable
 
 void Paint(ListBox& lb) {
     RECTL clip;
-    HPS hps = WinBeginPaint(lb.hwnd, NULLHANDLE, &clip);
+    HPS hps = WinBeginPaint(lb.hwnd, nullptr, &clip);
     RECTL whole;
     WinQueryWindowRect(lb.hwnd, &whole);
     DrawSunkenEdge(hps, whole);

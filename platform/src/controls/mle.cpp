@@ -250,7 +250,7 @@ bool Key(Mle& m, USHORT flags, char ch, USHORT vk) {
 
 void Paint(Mle& m) {
     RECTL clip;
-    HPS hps = WinBeginPaint(m.hwnd, NULLHANDLE, &clip);
+    HPS hps = WinBeginPaint(m.hwnd, nullptr, &clip);
     RECTL whole;
     WinQueryWindowRect(m.hwnd, &whole);
     if (m.border) {

@@ -108,7 +108,7 @@ void PaintArrow(HPS hps, const RECTL& r, ArrowDirection dir, bool enabled) {
 
 void Paint(ScrollBar& sb) {
     RECTL clip;
-    HPS hps = WinBeginPaint(sb.hwnd, NULLHANDLE, &clip);
+    HPS hps = WinBeginPaint(sb.hwnd, nullptr, &clip);
     Geometry g = Measure(sb, sb.dragging ? sb.trackPos : sb.pos);
     bool enabled = g.hasThumb && WinIsWindowEnabled(sb.hwnd);
     PaintArrow(hps, StretchRect(sb, 0, g.arrow),

@@ -58,7 +58,7 @@ LONG FirstBaseline(HPS hps, const RECTL& r, ULONG style, LONG count) {
 }
 
 void Paint(HWND hwnd) {
-    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+    HPS hps = WinBeginPaint(hwnd, nullptr, nullptr);
     RECTL r{};
     WinQueryWindowRect(hwnd, &r);
     WinFillRect(hps, &r, SYSCLR_DIALOGBACKGROUND);

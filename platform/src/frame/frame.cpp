@@ -191,7 +191,7 @@ void DrawFrameBorder(HPS hps, const RECTL& r, ULONG flags) {
 // A frame with a client erases the client's area when the client asks for
 // it; a frame without one (a dialog) shows its interior in dialog grey.
 void Paint(HWND hwnd, const FrameData& fd) {
-    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+    HPS hps = WinBeginPaint(hwnd, nullptr, nullptr);
     RECTL r;
     WinQueryWindowRect(hwnd, &r);
     DrawFrameBorder(hps, r, fd.flags);

@@ -358,7 +358,7 @@ void MouseMove(MenuData& d, LONG x, LONG y) {
 }
 
 void Paint(const MenuData& d) {
-    HPS hps = WinBeginPaint(d.hwnd, NULLHANDLE, nullptr);
+    HPS hps = WinBeginPaint(d.hwnd, nullptr, nullptr);
     RECTL win;
     WinQueryWindowRect(d.hwnd, &win);
     if (d.system) {

@@ -81,7 +81,7 @@ void DrawGlyph(HPS hps, const RECTL& r, USHORT command) {
 }
 
 void Paint(HWND hwnd, const MinMaxData& d) {
-    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+    HPS hps = WinBeginPaint(hwnd, nullptr, nullptr);
     FrameState state = QueryFrameState(FrameOf(hwnd));
     for (size_t i = 0; i < d.buttons.size(); ++i) {
         RECTL r = ButtonRect(hwnd, d, int(i));

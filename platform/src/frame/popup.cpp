@@ -61,7 +61,7 @@ void DrawSeparator(HPS hps, const RECTL& r) {
 }
 
 void Paint(HWND hwnd, const PopupData& d) {
-    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+    HPS hps = WinBeginPaint(hwnd, nullptr, nullptr);
     RECTL win;
     WinQueryWindowRect(hwnd, &win);
     WinFillRect(hps, &win, SYSCLR_MENU);

@@ -31,7 +31,7 @@ POINTL InFrameParent(HWND hwnd, MPARAM mp) {
 }
 
 void Paint(HWND hwnd, const TitleBarData& d) {
-    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+    HPS hps = WinBeginPaint(hwnd, nullptr, nullptr);
     RECTL r;
     WinQueryWindowRect(hwnd, &r);
     LONG back = d.active ? SYSCLR_ACTIVETITLE : SYSCLR_INACTIVETITLE;
