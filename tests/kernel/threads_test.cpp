@@ -31,7 +31,7 @@ TEST(BeginThreadTest, HonoursTheStackSize) {
     // Ascending: the C library may hand a new thread the cached stack of an
     // ended one when that is somewhat larger than asked for.
     const StackCase cases[] = {
-        {1024, PTHREAD_STACK_MIN},  // too small: raised to the minimum
+        {1024, static_cast<size_t>(PTHREAD_STACK_MIN)},  // too small: raised to the minimum
         {65536, 65536},
         {256 * 1024 + 4096, 256 * 1024 + 4096},
         {1u << 20, 1u << 20},
