@@ -1,17 +1,17 @@
 // unzip.exe: the extractor the installer starts as "unzip.exe ARCHIVE -d DIR".
-// It maps both drive paths to host paths and has the host's unzip extract
-// the archive, after checking that no entry could land outside DIR.
+// It maps both drive paths to host paths, checks the archive's central
+// directory so that no entry could land outside DIR, and then becomes the
+// host's unzip, which extracts the archive.
 //
 // Exit status: that of the host's unzip (0 done, 1 warnings, ...), or
-//   9   the archive cannot be opened
+//   9   the archive cannot be opened, or its central directory read
 //   10  a command line other than "ARCHIVE -d DIR", or a path with no host name
 //   11  the archive holds a symbolic link, an absolute path or a ".." component
 //   127 the host has no unzip program
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <cctype>
 #include <cerrno>
@@ -19,13 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "pm/dos.h"
-
-extern char** environ;
 
 namespace {
 
@@ -64,88 +61,31 @@ void ClearUnzipOptions() {
     }
 }
 
-int StatusOf(int waitStatus) {
-    if (WIFEXITED(waitStatus)) {
-        return WEXITSTATUS(waitStatus);
+// Gives the host's unzip the null device as its standard input.
+bool StdinFromNull() {
+    int null = open("/dev/null", O_RDONLY);
+    if (null < 0) {
+        Complain(std::string("cannot open /dev/null: ") + std::strerror(errno));
+        return false;
     }
-    return 128 + WTERMSIG(waitStatus);
+    if (null != STDIN_FILENO) {
+        dup2(null, STDIN_FILENO);
+        close(null);
+    }
+    return true;
 }
 
-std::string ReadAll(int fd) {
-    std::string text;
-    char chunk[4096];
-    for (;;) {
-        ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got > 0) {
-            text.append(chunk, static_cast<size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-            return text;
-        }
-    }
-}
-
-// Starts the host's unzip with stdin from the null device and, when
-// stdoutFd is not -1, its standard output there. Returns the pid or -1.
-pid_t StartUnzip(const std::string& unzip, const std::vector<std::string>& args, int stdoutFd) {
+// Replaces this process by the host's unzip; returns only when that fails.
+int BecomeUnzip(const std::string& unzip, const std::vector<std::string>& args) {
     std::vector<char*> argv{const_cast<char*>("unzip")};
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (stdoutFd != -1) {
-        posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
-    }
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, unzip.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        Complain("cannot start " + unzip + ": " + std::strerror(rc));
-        return -1;
-    }
-    return pid;
-}
-
-int WaitForUnzip(pid_t pid) {
-    if (pid < 0) {
-        return kNoHostUnzip;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return kNoHostUnzip;
-        }
-    }
-    return StatusOf(status);
-}
-
-// Runs the host's unzip; with output given, collects its standard output there.
-int RunUnzip(const std::string& unzip, const std::vector<std::string>& args,
-             std::string* output = nullptr) {
-    if (!output) {
-        return WaitForUnzip(StartUnzip(unzip, args, -1));
-    }
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        Complain(std::string("cannot make a pipe: ") + std::strerror(errno));
-        return kNoHostUnzip;
-    }
-    pid_t pid = StartUnzip(unzip, args, pipeFds[1]);
-    close(pipeFds[1]);
-    *output = ReadAll(pipeFds[0]);
-    close(pipeFds[0]);
-    return WaitForUnzip(pid);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
+    std::fflush(nullptr);
+    execv(unzip.c_str(), argv.data());
+    Complain("cannot start " + unzip + ": " + std::strerror(errno));
+    return kNoHostUnzip;
 }
 
 bool IsAbsolute(const std::string& name) {
@@ -169,76 +109,100 @@ bool HasParentComponent(const std::string& name) {
     return false;
 }
 
-// A line of the short listing: "lrwxrwxrwx  3.0 unx  5 bx stor 24-Jan-01 12:00 name".
-std::optional<std::string> SymbolicLinkIn(const std::string& line) {
-    if (line.size() < 11 || line[0] != 'l' || line.find_first_not_of("rwxsStT-", 1) != 10 ||
-        line[10] != ' ') {
-        return std::nullopt;
+std::optional<std::string> UnsafeName(const std::string& name) {
+    if (IsAbsolute(name)) {
+        return "entry \"" + name + "\" is an absolute path";
     }
-    std::istringstream fields(line);
-    std::string field;
-    for (int i = 0; i < 8; ++i) {
-        fields >> field;
+    if (HasParentComponent(name)) {
+        return "entry \"" + name + "\" has a \"..\" component";
     }
+    return std::nullopt;
+}
+
+// A Unix file type of symbolic link in the external attributes, whatever
+// system the entry claims to come from.
+bool IsSymbolicLink(zip_t* zip, zip_uint64_t index) {
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) != 0) {
+        return true;
+    }
+    return ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+// The name is checked both as stored and as decoded, since a name in the
+// entry's Unicode extra field may take the stored one's place.
+std::optional<std::string> UnsafeEntry(zip_t* zip, zip_uint64_t index) {
     std::string name;
-    std::getline(fields >> std::ws, name);
-    return name;
+    for (zip_flags_t flags : {ZIP_FL_ENC_RAW, ZIP_FL_ENC_GUESS}) {
+        const char* text = zip_get_name(zip, index, flags);
+        if (!text) {
+            return "entry " + std::to_string(index) + " has no readable name";
+        }
+        name = text;
+        if (auto reason = UnsafeName(name)) {
+            return reason;
+        }
+    }
+    if (IsSymbolicLink(zip, index)) {
+        return "entry \"" + name + "\" is a symbolic link";
+    }
+    return std::nullopt;
 }
 
 // Why the archive must not be extracted, or nothing when it is safe.
-std::optional<std::string> UnsafeEntry(const std::string& names, const std::string& listing) {
-    for (const std::string& name : Lines(names)) {
-        if (IsAbsolute(name)) {
-            return "entry \"" + name + "\" is an absolute path";
-        }
-        if (HasParentComponent(name)) {
-            return "entry \"" + name + "\" has a \"..\" component";
-        }
-    }
-    for (const std::string& line : Lines(listing)) {
-        if (auto link = SymbolicLinkIn(line)) {
-            return "entry \"" + *link + "\" is a symbolic link";
+std::optional<std::string> UnsafeArchive(zip_t* zip) {
+    zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        if (auto reason = UnsafeEntry(zip, static_cast<zip_uint64_t>(index))) {
+            return reason;
         }
     }
     return std::nullopt;
 }
 
-// Listing warnings (status 1) leave the names usable.
-bool ListingFailed(int status, const char* given) {
-    if (status == 0 || status == 1) {
-        return false;
+// Reads the central directory through a copy of the descriptor, which
+// libzip closes; 0 when every entry is safe.
+int CheckArchive(int fd, const char* given) {
+    int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    int error = 0;
+    zip_t* zip = copy < 0 ? nullptr : zip_fdopen(copy, 0, &error);
+    if (!zip) {
+        if (copy >= 0) {
+            close(copy);
+        }
+        Complain(std::string("cannot read the directory of archive ") + given);
+        return kArchiveMissing;
     }
-    Complain(std::string("cannot list archive ") + given + " (unzip status " +
-             std::to_string(status) + ")");
-    return true;
+    std::optional<std::string> reason = UnsafeArchive(zip);
+    zip_discard(zip);
+    if (reason) {
+        Complain(std::string("refusing ") + given + ": " + *reason);
+        return kUnsafeArchive;
+    }
+    return 0;
 }
 
-// The archive is opened once and handed to every run as /dev/fd/N, so the
-// archive checked is the archive extracted, and its name cannot act as a
-// wildcard pattern selecting other archives.
+// The archive is opened once: the check reads it through the descriptor,
+// and the host's unzip as /dev/fd/N, so the archive checked is the archive
+// extracted, and its name cannot act as a wildcard pattern selecting other
+// archives.
 int Extract(const std::string& unzip, const char* given, const std::string& archive,
             const std::string& folder) {
+    if (!StdinFromNull()) {
+        return kNoHostUnzip;
+    }
     int fd = open(archive.c_str(), O_RDONLY);
     struct stat info;
     if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         Complain(std::string("cannot open archive ") + given + " (" + archive + ")");
         return kArchiveMissing;
     }
+    if (int status = CheckArchive(fd, given)) {
+        return status;
+    }
     std::string opened = "/dev/fd/" + std::to_string(fd);
-    std::string names, listing;
-    int status = RunUnzip(unzip, {"-Z1", opened}, &names);
-    if (ListingFailed(status, given)) {
-        return status;
-    }
-    status = RunUnzip(unzip, {"-Z", "-s", opened}, &listing);
-    if (ListingFailed(status, given)) {
-        return status;
-    }
-    if (auto reason = UnsafeEntry(names, listing)) {
-        Complain(std::string("refusing ") + given + ": " + *reason);
-        return kUnsafeArchive;
-    }
-    return RunUnzip(unzip, {"-o", "-qq", opened, "-d", NotAnOption(folder)});
+    return BecomeUnzip(unzip, {"-o", "-qq", opened, "-d", NotAnOption(folder)});
 }
 
 }  // namespace

@@ -156,6 +156,21 @@ TEST_F(UnzipExeTest, HostUnzipNeverSeesUnzipOptionsFromTheEnvironment) {
               (std::vector<std::string>{"-d", target}));
 }
 
+TEST_F(UnzipExeTest, HostUnzipRunsOnlyToExtractACheckedArchive) {
+    env.Set("PM_UNZIP", RECORDER);
+    env.Set("RECORDER_LOG", root / "log");
+    env.Set("RECORDER_EXIT", "7");
+    MakeZip(kits + "/unsafe.zip", {{"first.txt", "first"}, {"link", root.path(), true}});
+    EXPECT_EQ(UnzipExe({"unsafe.zip", "-d", "e:\\"}).status, 11);
+    EXPECT_FALSE(PathExists(root / "log"));
+
+    MakeZip(kits + "/kit.zip", kKit);
+    EXPECT_EQ(UnzipExe({"kit.zip", "-d", "e:\\"}).status, 7);
+    std::vector<Record> runs = ReadRecords(root / "log");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].argv[1], "-o");
+}
+
 TEST_F(UnzipExeTest, UnzipOptionInTheEnvironmentDoesNotChangeExtraction) {
     env.Set("UNZIP", "-j");  // would drop the folders of the entries
     MakeZip(kits + "/kit.zip", kKit);
