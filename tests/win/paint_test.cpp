@@ -109,6 +109,25 @@ TEST_F(PaintTest, MovingATopLevelWindowShowsWhatLayUnder) {
     EXPECT_EQ(PaintsOf(over), 0u);
 }
 
+TEST_F(PaintTest, DrawingOnTheDesktopShowsUnderWindowsAndStays) {
+    HWND over = Probe(HWND_DESKTOP, 150, 150, 100, 100, CLR_BLUE);
+    Pump();
+    HPS hps = WinGetPS(HWND_DESKTOP);
+    RECTL r{140, 140, 200, 200};
+    WinFillRect(hps, &r, CLR_RED);
+    WinReleasePS(hps);
+    Pump();
+    EXPECT_EQ(DesktopPixel(145, 145), 0xFF0000u);
+    EXPECT_EQ(DesktopPixel(160, 160), 0x0000FFu);
+    WinSetWindowPos(over, NULLHANDLE, 400, 300, 0, 0, SWP_MOVE);
+    Pump();
+    EXPECT_EQ(DesktopPixel(160, 160), 0xFF0000u);
+    EXPECT_EQ(DesktopPixel(210, 210), 0x3A6EA5u);
+    WinInvalidateRect(HWND_DESKTOP, nullptr, FALSE);
+    Pump();
+    EXPECT_EQ(DesktopPixel(160, 160), 0x3A6EA5u);
+}
+
 TEST_F(PaintTest, DestroyingAChildRepaintsItsParentThere) {
     HWND top = Probe(HWND_DESKTOP, 0, 0, 100, 100, CLR_RED);
     HWND child = Probe(top, 10, 10, 30, 30, CLR_BLUE);

@@ -57,7 +57,7 @@ struct Window {
     bool painted = false;  // WinBeginPaint ran during the current WM_PAINT
     bool destroying = false;
     HWND lastFocus = NULLHANDLE;       // top-level windows: focus to restore on activation
-    std::unique_ptr<Surface> backing;  // top-level windows and the desktop
+    std::unique_ptr<Surface> backing;  // top-level windows; the desktop once drawn on
 
     Rect rect() const { return {0, 0, cx, cy}; }
     bool visibleFlag() const { return (style & WS_VISIBLE) != 0; }

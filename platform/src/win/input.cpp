@@ -114,7 +114,9 @@ void ResizeDesktop(int width, int height) {
     int oldCx = d->cx, oldCy = d->cy;
     d->cx = width;
     d->cy = height;
-    d->backing->resize(width, height, kDesktopColour);
+    if (d->backing) {
+        d->backing->resize(width, height, kDesktopColour);
+    }
     c.screen.resize(width, height, kDesktopColour);
     d->invalid = d->rect();
     c.screenDirty = c.screen.bounds();

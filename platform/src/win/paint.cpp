@@ -188,7 +188,11 @@ void Compose() {
     if (!desktop || dirty.empty()) {
         return;
     }
-    c.screen.blit(*desktop->backing, dirty, dirty.left, dirty.bottom, dirty);
+    if (desktop->backing) {
+        c.screen.blit(*desktop->backing, dirty, dirty.left, dirty.bottom, dirty);
+    } else {
+        c.screen.fill(dirty, kDesktopColour, dirty);
+    }
     for (HWND h : desktop->children) {
         Window* top = FindWindow(h);
         if (top && top->visibleFlag() && top->backing) {

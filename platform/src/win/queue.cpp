@@ -154,7 +154,6 @@ void StartDesktop(int width, int height) {
     desktop->style = WS_VISIBLE;
     desktop->cx = width;
     desktop->cy = height;
-    desktop->backing = std::make_unique<Surface>(width, height, kDesktopColour);
     desktop->invalid = desktop->rect();
     c.windows[HWND_DESKTOP] = std::move(desktop);
     c.screen = Surface(width, height, kDesktopColour);

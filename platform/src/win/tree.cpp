@@ -93,9 +93,14 @@ POINTL SurfaceOrigin(HWND hwnd) {
     return p;
 }
 
+// The desktop gets a surface of its own only once something draws on it;
+// until then the composition shows it in the desktop colour.
 Surface* BackingOf(HWND hwnd) {
     if (hwnd == HWND_DESKTOP) {
         Window* d = Desktop();
+        if (d && !d->backing) {
+            d->backing = std::make_unique<Surface>(d->cx, d->cy, kDesktopColour);
+        }
         return d ? d->backing.get() : nullptr;
     }
     Window* top = FindWindow(TopLevelOf(hwnd));

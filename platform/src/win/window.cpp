@@ -182,7 +182,11 @@ MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_PAINT) {
         RECTL r;
         HPS hps = WinBeginPaint(hwnd, nullptr, &r);
-        FillRgb(hps, r, kDesktopColour);
+        if (Desktop()->backing) {
+            FillRgb(hps, r, kDesktopColour);
+        } else {
+            MarkScreenDirty(Rect{r.xLeft, r.yBottom, r.xRight, r.yTop});
+        }
         WinEndPaint(hps);
         return 0;
     }
