@@ -55,7 +55,7 @@ TEST(HeadlessDriver, OneWakeEndsOneWait) {
 }
 
 TEST(HeadlessDriver, PresentKeepsTheDirtyPart) {
-    HeadlessDriver driver;
+    HeadlessDriver driver(HeadlessDriver::Shown::Kept);
     pm::Surface desktop(40, 30, 0x111111);
     driver.present(desktop, desktop.bounds());
     desktop.fill(desktop.bounds(), 0x222222, desktop.bounds());
@@ -66,6 +66,13 @@ TEST(HeadlessDriver, PresentKeepsTheDirtyPart) {
         pm::Pixel expected = dirty.contains(x, y) ? 0x222222 : 0x111111;
         EXPECT_EQ(driver.shown().pixel(x, y), expected) << x << "," << y;
     }
+}
+
+TEST(HeadlessDriver, KeepsNoCopyUnlessAsked) {
+    HeadlessDriver driver;
+    pm::Surface desktop(40, 30, 0x111111);
+    driver.present(desktop, desktop.bounds());
+    EXPECT_TRUE(driver.shown().bounds().empty());
 }
 
 TEST(HeadlessDriver, KeepsTheTitle) {

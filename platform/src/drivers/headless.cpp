@@ -5,6 +5,9 @@
 namespace pm {
 
 void HeadlessDriver::present(const Surface& desktop, const Rect& dirty) {
+    if (!keepShown_) {
+        return;
+    }
     if (shown_.width() != desktop.width() || shown_.height() != desktop.height()) {
         shown_ = desktop;
         return;

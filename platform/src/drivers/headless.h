@@ -11,17 +11,23 @@ namespace pm {
 
 class HeadlessDriver : public Driver {
   public:
+    // A copy of what is presented costs a desktop's worth of memory; only
+    // tests of the driver itself look at it.
+    enum class Shown { Dropped, Kept };
+    explicit HeadlessDriver(Shown shown = Shown::Dropped) : keepShown_(shown == Shown::Kept) {}
+
     const char* name() const override { return "headless"; }
     void present(const Surface& desktop, const Rect& dirty) override;
     bool waitEvent(InputEvent* event, int timeoutMs) override;
     void wake() override;
     void setTitle(const std::string& title) override;
 
-    // What was last shown and the title last set, for tests.
+    // What was last shown (when kept) and the title last set, for tests.
     const Surface& shown() const { return shown_; }
     std::string title() const;
 
   private:
+    bool keepShown_;
     Surface shown_;
     mutable std::mutex mutex_;
     std::condition_variable woken_;
