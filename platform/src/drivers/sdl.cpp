@@ -306,9 +306,33 @@ class FontLoader {
     std::thread thread_;
 };
 
+// SDL connects to the session bus as it starts, for nothing this program
+// uses. Without a bus address in the environment D-Bus would fork a helper
+// to launch a bus; an address no transport serves makes it fail at once
+// instead. The variable is unset again before any other program can start,
+// and before and after the font thread, which reads the environment.
+class NoBusLaunch {
+  public:
+    NoBusLaunch() : set_(!std::getenv(kVariable)) {
+        if (set_) {
+            setenv(kVariable, "none:", 0);
+        }
+    }
+    ~NoBusLaunch() {
+        if (set_) {
+            unsetenv(kVariable);
+        }
+    }
+
+  private:
+    static constexpr const char* kVariable = "DBUS_SESSION_BUS_ADDRESS";
+    bool set_;
+};
+
 }  // namespace
 
 std::unique_ptr<Driver> CreateSdlDriver(int width, int height, std::string* error) {
+    NoBusLaunch bus;
     FontLoader font;
     auto fail = [error](const std::string& what) -> std::unique_ptr<Driver> {
         if (error) {
@@ -326,6 +350,11 @@ std::unique_ptr<Driver> CreateSdlDriver(int width, int height, std::string* erro
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Signals end the program as they do under the headless driver.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // One window on the core screen: the display modes and monitor layouts
+    // these extensions report would cost round trips to the server for nothing.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_XINERAMA, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_XVIDMODE, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return fail("cannot open the display with SDL2 (" + DisplayName() + ")");
     }
