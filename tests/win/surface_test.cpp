@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
+using pm::Pixel;
 using pm::Rect;
 using pm::Surface;
 
@@ -78,4 +81,29 @@ TEST(Surface, ResizeKeepsContentsWhereTheyFit) {
     EXPECT_EQ(s.width(), 5);
     EXPECT_EQ(s.pixel(0, 0), 0x00FF00u);
     EXPECT_EQ(s.pixel(4, 1), 0xFFFFFFu);
+}
+
+TEST(Surface, WrappedMemoryIsDrawnInPlaceAndCopiesOwnTheirPixels) {
+    Pixel memory[6] = {};
+    Surface s = Surface::Wrap(memory, 3, 2);
+    s.fill({0, 0, 3, 1}, 0x112233, s.bounds());
+    s.setPixel(2, 1, 0x445566);
+    EXPECT_EQ(memory[2], 0x445566u);  // the top row comes first
+    EXPECT_EQ(memory[3], 0x112233u);
+    EXPECT_EQ(s.data(), memory);
+    Surface copy = s;
+    copy.setPixel(0, 0, 0xFFFFFF);
+    EXPECT_NE(copy.data(), memory);
+    EXPECT_EQ(memory[3], 0x112233u);
+    EXPECT_EQ(copy.pixel(2, 1), 0x445566u);
+}
+
+TEST(Surface, MovingLeavesTheSourceEmpty) {
+    Surface s(2, 2, 0x123456);
+    const Pixel* pixels = s.data();
+    Surface moved = std::move(s);
+    EXPECT_EQ(moved.data(), pixels);
+    EXPECT_EQ(moved.pixel(1, 1), 0x123456u);
+    EXPECT_EQ(s.width(), 0);
+    EXPECT_EQ(s.data(), nullptr);
 }

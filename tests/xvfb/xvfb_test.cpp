@@ -20,6 +20,7 @@
 
 #include "pm/win.h"
 #include "x11_close.h"
+#include "x11_image.h"
 #include "xserver.h"
 
 extern char** environ;
@@ -248,6 +249,23 @@ class OnXvfb : public ::testing::Test {
         return ReadPng(shot_, image);
     }
 
+    // The host window shows exactly what a screenshot of the desktop holds.
+    void expectWindowShowsScreenshot() {
+        Image shot;
+        ASSERT_TRUE(takeScreenshot(&shot));
+        WindowPixels shown;
+        ASSERT_TRUE(ReadWindow(xvfb_.display(), std::stoul(window_), &shown));
+        ASSERT_EQ(shown.width, shot.width);
+        ASSERT_EQ(shown.height, shot.height);
+        int differing = 0;
+        for (int y = 0; y < shot.height; ++y) {
+            for (int x = 0; x < shot.width; ++x) {
+                differing += shown.rgb[size_t(y) * shot.width + x] != shot.at(x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+
     fs::path dir_;
     std::string shot_;
     std::string window_;
@@ -314,6 +332,16 @@ TEST_F(OnXvfb, MenuWritesAScreenshotOfTheDesktop) {
     // in the highlight colour and lies around the frame's middle.
     EXPECT_EQ(image.at(300, 600 - 1 - 250), 0x000080ul);
     EXPECT_NE(image.at(50, 50), 0x000080ul);
+}
+
+TEST_F(OnXvfb, TheHostWindowShowsTheDesktop) {
+    expectWindowShowsScreenshot();
+}
+
+// The window stays wholly on the 1024 x 768 screen, where X can read it back.
+TEST_F(OnXvfb, TheHostWindowShowsTheDesktopAfterAResize) {
+    xdotool({"windowsize", "--sync", window_, "640", "480"});
+    expectWindowShowsScreenshot();
 }
 
 TEST_F(OnXvfb, AltLetterReachesTheWindowAsAMnemonic) {

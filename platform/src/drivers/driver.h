@@ -27,6 +27,11 @@ class Driver {
     virtual const char* name() const = 0;
     // Shows the dirty part of the desktop.
     virtual void present(const Surface& desktop, const Rect& dirty) = 0;
+    // The memory the driver shows, wrapped as a surface of the given size for
+    // the desktop to be composed into directly; present() is still called for
+    // what changed. An empty surface when the driver has no such memory of
+    // that size and pixel layout. The memory holds until the next call.
+    virtual Surface frameBuffer(int /*width*/, int /*height*/) { return Surface(); }
     // Waits up to timeoutMs (-1: no limit) for input. Returns false when the
     // time ran out or wake() was called; true with the event otherwise.
     virtual bool waitEvent(InputEvent* event, int timeoutMs) = 0;

@@ -90,6 +90,7 @@ class SdlDriver : public Driver {
     const char* name() const override { return "sdl"; }
 
     void present(const Surface& desktop, const Rect& dirty) override;
+    Surface frameBuffer(int width, int height) override;
     bool waitEvent(InputEvent* event, int timeoutMs) override;
 
     // One wake event at a time is enough: a thread posting fast must not
@@ -131,6 +132,18 @@ class SdlDriver : public Driver {
     char suppressText_ = 0;  // the text a translated key press already carries
 };
 
+// The desktop's rows are already top first, as SDL wants them.
+void CopyToWindow(const Surface& desktop, SDL_Rect rect, SDL_Surface* target) {
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<Pixel*>(desktop.data()), desktop.width(), desktop.height(), 32,
+        desktop.width() * int(sizeof(Pixel)), SDL_PIXELFORMAT_RGB888);
+    if (source) {
+        SDL_Rect to = rect;  // SDL writes the clipped rectangle back
+        SDL_BlitSurface(source, &rect, target, &to);
+        SDL_FreeSurface(source);
+    }
+}
+
 void SdlDriver::present(const Surface& desktop, const Rect& dirty) {
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) {
@@ -140,18 +153,25 @@ void SdlDriver::present(const Surface& desktop, const Rect& dirty) {
     if (area.empty()) {
         return;
     }
-    // The desktop's rows are already top first, as SDL wants them.
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<Pixel*>(desktop.data()), desktop.width(), desktop.height(), 32,
-        desktop.width() * int(sizeof(Pixel)), SDL_PIXELFORMAT_RGB888);
-    if (!source) {
-        return;
-    }
     SDL_Rect rect{area.left, desktop.height() - area.top, area.width(), area.height()};
-    SDL_Rect to = rect;
-    SDL_BlitSurface(source, &rect, target, &to);
-    SDL_FreeSurface(source);
+    if (desktop.data() != target->pixels) {
+        CopyToWindow(desktop, rect, target);
+    }
     SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+}
+
+// SDL makes a new window surface after a resize, when it is asked for again.
+Surface SdlDriver::frameBuffer(int width, int height) {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s || s->w != width || s->h != height || s->pitch != width * int(sizeof(Pixel)) ||
+        SDL_MUSTLOCK(s)) {
+        return Surface();
+    }
+    Uint32 format = s->format->format;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
+        return Surface();
+    }
+    return Surface::Wrap(static_cast<Pixel*>(s->pixels), width, height);
 }
 
 bool SdlDriver::waitEvent(InputEvent* event, int timeoutMs) {
@@ -263,10 +283,10 @@ void SdlDriver::translateWindowEvent(const SDL_WindowEvent& w) {
             break;
         }
         case SDL_WINDOWEVENT_EXPOSED:
-            // The window surface still holds the last frame.
-            if (SDL_GetWindowSurface(window_)) {
-                SDL_UpdateWindowSurface(window_);
-            }
+            // The window surface still holds the last frame, unless a resize
+            // made it invalid: asking for a new one here would free the
+            // memory the desktop may be composed into.
+            SDL_UpdateWindowSurface(window_);
             break;
         default:
             break;

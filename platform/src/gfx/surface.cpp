@@ -1,6 +1,7 @@
 #include "gfx/surface.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pm {
 
@@ -27,7 +28,40 @@ Rect Rect::unite(const Rect& o) const {
 Surface::Surface(int width, int height, Pixel fill)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(size_t(width_) * height_, fill) {}
+      owned_(size_t(width_) * height_, fill),
+      pixels_(owned_.data()) {}
+
+Surface Surface::Wrap(Pixel* pixels, int width, int height) {
+    Surface s;
+    s.width_ = std::max(width, 0);
+    s.height_ = std::max(height, 0);
+    s.pixels_ = pixels;
+    return s;
+}
+
+Surface::Surface(const Surface& other)
+    : width_(other.width_),
+      height_(other.height_),
+      owned_(other.pixels_, other.pixels_ + size_t(width_) * height_),
+      pixels_(owned_.data()) {}
+
+Surface& Surface::operator=(const Surface& other) {
+    return *this = Surface(other);
+}
+
+Surface::Surface(Surface&& other) noexcept
+    : width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)),
+      owned_(std::move(other.owned_)),
+      pixels_(std::exchange(other.pixels_, nullptr)) {}
+
+Surface& Surface::operator=(Surface&& other) noexcept {
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    owned_ = std::move(other.owned_);
+    pixels_ = std::exchange(other.pixels_, nullptr);
+    return *this;
+}
 
 void Surface::resize(int width, int height, Pixel fill) {
     Surface grown(width, height, fill);

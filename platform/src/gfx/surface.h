@@ -26,11 +26,20 @@ class Surface {
   public:
     Surface() = default;
     Surface(int width, int height, Pixel fill = 0xFFFFFF);
+    // Draws into width * height pixels someone else owns, top row first; the
+    // memory must outlive the surface. A copy always owns its pixels.
+    static Surface Wrap(Pixel* pixels, int width, int height);
+    Surface(const Surface& other);
+    Surface& operator=(const Surface& other);
+    Surface(Surface&& other) noexcept;  // leaves other empty
+    Surface& operator=(Surface&& other) noexcept;
 
+    bool wraps() const { return pixels_ && owned_.empty(); }
     int width() const { return width_; }
     int height() const { return height_; }
     Rect bounds() const { return {0, 0, width_, height_}; }
-    void resize(int width, int height, Pixel fill = 0xFFFFFF);  // contents kept where they fit
+    // Contents kept where they fit; the surface owns its pixels afterwards.
+    void resize(int width, int height, Pixel fill = 0xFFFFFF);
 
     Pixel pixel(int x, int y) const;  // 0 outside
     void setPixel(int x, int y, Pixel p);
@@ -44,11 +53,12 @@ class Surface {
 
     // Rows in memory order, top row first, for drivers and PNG output.
     const Pixel* topDownRow(int row) const { return &pixels_[size_t(row) * width_]; }
-    const Pixel* data() const { return pixels_.data(); }
+    const Pixel* data() const { return pixels_; }
 
   private:
     int width_ = 0, height_ = 0;
-    std::vector<Pixel> pixels_;  // top row first
+    std::vector<Pixel> owned_;  // empty when the pixels are someone else's
+    Pixel* pixels_ = nullptr;   // top row first
 };
 
 }  // namespace pm

@@ -79,7 +79,7 @@ struct Core {
     HWND focus = NULLHANDLE;
     HWND capture = NULLHANDLE;
     HWND active = NULLHANDLE;
-    Surface screen;  // the composed desktop as shown
+    Surface screen;  // the composed desktop as shown; ComposeAndPresent() keeps it current
     Rect screenDirty;
     std::deque<InputEvent> input;
     IdleState idle;

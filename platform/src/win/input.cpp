@@ -117,9 +117,8 @@ void ResizeDesktop(int width, int height) {
     if (d->backing) {
         d->backing->resize(width, height, kDesktopColour);
     }
-    c.screen.resize(width, height, kDesktopColour);
     d->invalid = d->rect();
-    c.screenDirty = c.screen.bounds();
+    c.screenDirty = d->rect();
     WinSendMsg(HWND_DESKTOP, WM_SIZE, MPFROM2SHORT(oldCx, oldCy), MPFROM2SHORT(width, height));
 }
 

@@ -1,6 +1,7 @@
 // Invalid areas, WM_PAINT, presentation spaces and the composition of the
 // top-level windows' surfaces onto the screen.
 #include <set>
+#include <utility>
 
 #include "win/core.h"
 
@@ -178,8 +179,40 @@ void InvalidateUnder(HWND hwnd, const Rect& r) {
 
 void MarkScreenDirty(const Rect& desktopRect) {
     Core& c = core();
-    c.screenDirty = c.screenDirty.unite(desktopRect.intersect(c.screen.bounds()));
+    Window* desktop = Desktop();
+    Rect bounds = desktop ? desktop->rect() : Rect{};
+    c.screenDirty = c.screenDirty.unite(desktopRect.intersect(bounds));
 }
+
+namespace {
+
+// Whether the screen already is the memory the driver offers or, when it
+// offers none, a surface of the core's own; either of the desktop's size.
+bool ScreenCurrent(const Surface& offered, const Window& desktop) {
+    const Surface& screen = core().screen;
+    bool sized = screen.width() == desktop.cx && screen.height() == desktop.cy;
+    bool same = offered.width() > 0 ? offered.data() == screen.data() : !screen.wraps();
+    return sized && same;
+}
+
+// The screen is the driver's frame buffer when it offers one; a new screen
+// is composed whole.
+void AttachScreen() {
+    Core& c = core();
+    Window* desktop = Desktop();
+    if (!desktop) {
+        return;
+    }
+    Surface offered = c.driver ? c.driver->frameBuffer(desktop->cx, desktop->cy) : Surface();
+    if (ScreenCurrent(offered, *desktop)) {
+        return;
+    }
+    c.screen = offered.width() > 0 ? std::move(offered)
+                                   : Surface(desktop->cx, desktop->cy, kDesktopColour);
+    c.screenDirty = c.screen.bounds();
+}
+
+}  // namespace
 
 void Compose() {
     Core& c = core();
@@ -203,6 +236,7 @@ void Compose() {
 
 void ComposeAndPresent() {
     Core& c = core();
+    AttachScreen();
     if (c.screenDirty.empty()) {
         return;
     }

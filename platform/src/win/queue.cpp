@@ -155,9 +155,8 @@ void StartDesktop(int width, int height) {
     desktop->cx = width;
     desktop->cy = height;
     desktop->invalid = desktop->rect();
+    c.screenDirty = desktop->rect();
     c.windows[HWND_DESKTOP] = std::move(desktop);
-    c.screen = Surface(width, height, kDesktopColour);
-    c.screenDirty = c.screen.bounds();
 }
 
 bool ParseDesktopSize(int* width, int* height) {

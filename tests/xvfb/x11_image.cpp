@@ -1,0 +1,52 @@
+#include "x11_image.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// One colour channel scaled to 8 bits, whatever the visual's mask.
+unsigned long Channel(unsigned long pixel, unsigned long mask) {
+    if (!mask) {
+        return 0;
+    }
+    while (!(mask & 1)) {
+        mask >>= 1;
+        pixel >>= 1;
+    }
+    return (pixel & mask) * 255 / mask;
+}
+
+void Convert(XImage* image, WindowPixels* out) {
+    out->width = image->width;
+    out->height = image->height;
+    out->rgb.clear();
+    for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) {
+            unsigned long p = XGetPixel(image, x, y);
+            out->rgb.push_back(Channel(p, image->red_mask) << 16 |
+                               Channel(p, image->green_mask) << 8 | Channel(p, image->blue_mask));
+        }
+    }
+}
+
+}  // namespace
+
+bool ReadWindow(const std::string& display, unsigned long window, WindowPixels* out) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) {
+        return false;
+    }
+    XWindowAttributes attributes;
+    XImage* image = nullptr;
+    if (XGetWindowAttributes(x, window, &attributes)) {
+        image = XGetImage(x, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                          AllPlanes, ZPixmap);
+    }
+    if (image) {
+        Convert(image, out);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(x);
+    return image != nullptr;
+}

@@ -1,0 +1,14 @@
+// Kept apart from the tests: Xlib's macros clash with the test framework.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the X server shows in a window: 0xRRGGBB pixels, top row first.
+struct WindowPixels {
+    int width = 0, height = 0;
+    std::vector<unsigned long> rgb;
+};
+
+// False when the display cannot be opened or the window cannot be read.
+bool ReadWindow(const std::string& display, unsigned long window, WindowPixels* out);
