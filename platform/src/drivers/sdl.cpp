@@ -1,6 +1,7 @@
 #include "drivers/sdl.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +15,14 @@
 namespace pm {
 
 namespace {
+
+// An X error arrives after the request that caused it, often once the window
+// it names has gone, as when a wake-up from another connection crosses the
+// window's destruction; Xlib's own handler would end the program for it.
+// SDL keeps the handler it finds at start-up and puts it back as it quits.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
 
 unsigned short Modifiers(Uint16 mod) {
     unsigned short flags = 0;
@@ -167,8 +176,8 @@ Surface SdlDriver::frameBuffer(int width, int height) {
         SDL_MUSTLOCK(s)) {
         return Surface();
     }
-    Uint32 format = s->format->format;
-    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
+    // Composed pixels carry no alpha, so only a format without one is shared.
+    if (s->format->format != SDL_PIXELFORMAT_RGB888) {
         return Surface();
     }
     return Surface::Wrap(static_cast<Pixel*>(s->pixels), width, height);
@@ -375,6 +384,7 @@ std::unique_ptr<Driver> CreateSdlDriver(int width, int height, std::string* erro
     SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_XINERAMA, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_XVIDMODE, "0");
+    XSetErrorHandler(IgnoreXError);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return fail("cannot open the display with SDL2 (" + DisplayName() + ")");
     }
