@@ -9,6 +9,7 @@
 
 #include "gfx/font.h"
 #include "win/core.h"
+#include "win/textlayout.h"
 
 namespace pm {
 
@@ -173,101 +174,6 @@ int DrawString(HPS hps, const Target& t, int x, int y, const char* text, int cou
     return t.clips.empty() ? sx + width - t.origin.x : end - t.origin.x;
 }
 
-// ---- WinDrawText layout -------------------------------------------------------------
-
-struct Line {
-    size_t start = 0, length = 0;  // in the shown text
-};
-
-struct Layout {
-    std::string shown;           // the text without mnemonic marks
-    std::vector<size_t> source;  // index in the caller's text of each shown character
-    long mnemonic = -1;          // shown index of the underlined character
-    std::vector<Line> lines;
-};
-
-void StripMnemonics(const char* text, size_t n, bool mnemonics, Layout* l) {
-    for (size_t i = 0; i < n; ++i) {
-        if (mnemonics && text[i] == '~' && i + 1 < n) {
-            if (l->mnemonic < 0) {
-                l->mnemonic = long(l->shown.size());
-            }
-            continue;
-        }
-        l->shown.push_back(text[i]);
-        l->source.push_back(i);
-    }
-}
-
-// Breaks at line feeds, and with word breaking before the word that would
-// pass the right edge (inside a word that is wider than the whole line).
-void BreakLines(const Font& font, int width, bool wordBreak, Layout* l) {
-    const std::string& s = l->shown;
-    size_t start = 0;
-    while (start <= s.size()) {
-        size_t end = s.find('\n', start);
-        if (end == std::string::npos) {
-            end = s.size();
-        }
-        if (wordBreak) {
-            size_t fit = start;
-            size_t lastSpace = std::string::npos;
-            while (fit < end && font.textWidth(s.data() + start, int(fit - start + 1)) <= width) {
-                if (s[fit] == ' ') {
-                    lastSpace = fit;
-                }
-                ++fit;
-            }
-            if (fit < end) {
-                size_t cut = lastSpace != std::string::npos ? lastSpace : std::max(fit, start + 1);
-                l->lines.push_back(Line{start, cut - start});
-                start = lastSpace != std::string::npos ? cut + 1 : cut;
-                continue;
-            }
-        }
-        l->lines.push_back(Line{start, end - start});
-        start = end + 1;
-    }
-}
-
-int FirstBaseline(const Rect& r, ULONG fl, int lines, const FontMetricsPx& m) {
-    int blockHeight = lines * m.maxBaselineExt;
-    int blockTop = r.top;
-    if (fl & DT_BOTTOM) {
-        blockTop = r.bottom + blockHeight;
-    } else if (fl & DT_VCENTER) {
-        blockTop = r.top - (r.height() - blockHeight) / 2;
-    }
-    return blockTop - m.maxAscender;
-}
-
-int LineLeft(const Rect& r, ULONG fl, int lineWidth) {
-    if (fl & DT_CENTER) {
-        return r.left + (r.width() - lineWidth) / 2;
-    }
-    if (fl & DT_RIGHT) {
-        return r.right - lineWidth;
-    }
-    return r.left;
-}
-
-// Lines that fit the rectangle's height; at least one.
-size_t LinesShown(const Layout& l, const Rect& r, bool wordBreak, const FontMetricsPx& m) {
-    if (!wordBreak) {
-        return l.lines.size();
-    }
-    size_t fit = m.maxBaselineExt > 0 ? size_t(std::max(r.height(), 0) / m.maxBaselineExt) : 1;
-    return std::max<size_t>(1, std::min(fit, l.lines.size()));
-}
-
-LONG SourceCount(const Layout& l, size_t shownLines, size_t total) {
-    if (shownLines >= l.lines.size()) {
-        return LONG(total);
-    }
-    const Line& next = l.lines[shownLines];
-    return next.start < l.source.size() ? LONG(l.source[next.start]) : LONG(total);
-}
-
 }  // namespace
 
 void FillRgb(HPS hps, const RECTL& r, Pixel p) {
@@ -423,24 +329,17 @@ LONG WinDrawText(HPS hps, LONG cchText, PCH lpchText, PRECTL prcl, LONG clrFore,
     const Font& font = Font::System();
     const FontMetricsPx& m = font.metrics();
     Rect box = FromRectl(*prcl);
-    bool wordBreak = (flCmd & DT_WORDBREAK) != 0;
-    Layout l;
-    StripMnemonics(lpchText, total, (flCmd & DT_MNEMONIC) != 0, &l);
-    BreakLines(font, box.width(), wordBreak, &l);
-    size_t shown = LinesShown(l, box, wordBreak, m);
-    int baseline = FirstBaseline(box, flCmd, int(shown), m);
+    TextLayout l = LayOutText(lpchText, total, flCmd, box, font);
 
     if (flCmd & DT_QUERYEXTENT) {
         Rect extent;
-        for (size_t i = 0; i < shown; ++i) {
-            int w = font.textWidth(l.shown.data() + l.lines[i].start, int(l.lines[i].length));
-            int left = LineLeft(box, flCmd, w);
-            int y = baseline - int(i) * m.maxBaselineExt;
-            extent = extent.unite(
-                Rect{left, y - m.maxDescender, left + std::max(w, 1), y + m.maxAscender});
+        for (const TextLine& line : l.lines) {
+            extent = extent.unite(Rect{line.left, line.baseline - m.maxDescender,
+                                       line.left + std::max(line.width, 1),
+                                       line.baseline + m.maxAscender});
         }
         *prcl = RECTL{extent.left, extent.bottom, extent.right, extent.top};
-        return SourceCount(l, shown, total);
+        return l.consumed;
     }
 
     Target t;
@@ -452,21 +351,18 @@ LONG WinDrawText(HPS hps, LONG cchText, PCH lpchText, PRECTL prcl, LONG clrFore,
     }
     Pixel fore =
         (flCmd & DT_HALFTONE) ? IndexColour(SYSCLR_DISABLEDTEXT, false) : ForeColour(hps, clrFore);
-    for (size_t i = 0; i < shown; ++i) {
-        const Line& line = l.lines[i];
+    for (const TextLine& line : l.lines) {
         const char* text = l.shown.data() + line.start;
-        int left = LineLeft(box, flCmd, font.textWidth(text, int(line.length)));
-        int y = baseline - int(i) * m.maxBaselineExt;
-        DrawString(hps, t, left, y, text, int(line.length), fore, &box);
+        DrawString(hps, t, line.left, line.baseline, text, int(line.length), fore, &box);
         long mn = l.mnemonic - long(line.start);
         if (l.mnemonic >= 0 && mn >= 0 && size_t(mn) < line.length) {
-            int ux = left + font.textWidth(text, int(mn));
+            int ux = line.left + font.textWidth(text, int(mn));
             int uw = font.advance(static_cast<unsigned char>(text[mn]));
-            Rect under = Rect{ux, y - 2, ux + uw, y - 1}.intersect(box);
+            Rect under = Rect{ux, line.baseline - 2, ux + uw, line.baseline - 1}.intersect(box);
             FillSurface(t, ToSurface(t, under), fore);
         }
     }
-    return SourceCount(l, shown, total);
+    return l.consumed;
 }
 
 BOOL WinDrawBorder(HPS hps, PRECTL prcl, LONG cx, LONG cy, LONG clrLight, LONG clrDark, ULONG) {
