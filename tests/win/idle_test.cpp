@@ -1,4 +1,7 @@
+#include <chrono>
+
 #include "support.h"
+#include "win/core.h"
 
 namespace {
 
@@ -63,6 +66,30 @@ TEST_F(IdleTest, AWaitingStepIsRetriedEvenWhenNoMessageComes) {
     });
     RunLoop();
     EXPECT_EQ(tries, 3);
+}
+
+// A step that is not done sleeps until its retry time: it must not be run
+// again and again in between, and what was drawn meanwhile is on screen.
+TEST_F(IdleTest, AWaitingStepSleepsAndTheScreenIsShownMeanwhile) {
+    Probe(HWND_DESKTOP, 0, 0, 50, 50, CLR_RED);
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    int tries = 0;
+    bool shownWhileWaiting = true;
+    pm::QueueIdleStep([&] {
+        if (++tries > 1) {
+            shownWhileWaiting = shownWhileWaiting && pm::core().screenDirty.empty();
+        }
+        return std::chrono::steady_clock::now() >= until;
+    });
+    pm::QueueIdleStep([&] {
+        WinPostMsg(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
+        return true;
+    });
+    RunLoop();
+    // About one try per 50 ms; a loop that spins tries thousands of times.
+    EXPECT_GE(tries, 2);
+    EXPECT_LE(tries, 20);
+    EXPECT_TRUE(shownWhileWaiting);
 }
 
 TEST_F(IdleTest, StepsQueuedBeforeANestedLoopRunInsideIt) {

@@ -109,31 +109,37 @@ bool NextPaint(QMSG* out, HWND filter, ULONG first, ULONG last) {
     return Matches(*out, filter, first, last);
 }
 
+enum class Got { Nothing, Message, StepRan };
+
 // One pass over the sources, in their order of priority.
-bool NextMessage(QMSG* out, HWND filter, ULONG first, ULONG last, bool remove, bool idle) {
+Got NextMessage(QMSG* out, HWND filter, ULONG first, ULONG last, bool remove, bool idle) {
     if (NextPosted(out, filter, first, last, remove)) {
-        return true;
+        return Got::Message;
     }
     PollDriver();
     QMSG m;
     if (NextInput(&m, false) && Matches(m, filter, first, last)) {
         NextInput(out, remove);
-        return true;
+        return Got::Message;
     }
     // Input such as the host window closing turns into posted messages.
     if (NextPosted(out, filter, first, last, remove)) {
-        return true;
+        return Got::Message;
     }
     if (idle && IdleStepDue()) {
+        // A step acts as a user would, on what the screen shows.
+        ComposeAndPresent();
         RunIdleStep();
-        if (!NextMessage(out, filter, first, last, remove, false)) {
-            // A step may have changed what a modal loop waits for (a dialog
-            // dismissed): the loop gets to look before anything blocks.
-            *out = QMSG{NULLHANDLE, WM_NULL, MPVOID, MPVOID, Now(), POINTL{0, 0}};
+        if (NextMessage(out, filter, first, last, remove, false) == Got::Message) {
+            return Got::Message;
         }
-        return true;
+        // A step may have changed what a modal loop waits for (a dialog
+        // dismissed): the loop gets to look before anything blocks. This
+        // WM_NULL is no message for a waiting step to wake up for.
+        *out = QMSG{NULLHANDLE, WM_NULL, MPVOID, MPVOID, Now(), POINTL{0, 0}};
+        return Got::StepRan;
     }
-    return NextPaint(out, filter, first, last);
+    return NextPaint(out, filter, first, last) ? Got::Message : Got::Nothing;
 }
 
 void WaitForSomething() {
@@ -296,13 +302,16 @@ BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast)
     if (!pqmsg || !core().running) {
         return FALSE;
     }
-    while (!NextMessage(pqmsg, hwndFilter, msgFirst, msgLast, true, true)) {
+    Got got;
+    while ((got = NextMessage(pqmsg, hwndFilter, msgFirst, msgLast, true, true)) == Got::Nothing) {
         WaitForSomething();
         if (!core().running) {
             return FALSE;
         }
     }
-    NoteMessageDelivered();
+    if (got == Got::Message) {
+        NoteMessageDelivered();
+    }
     return pqmsg->msg != WM_QUIT;
 }
 
@@ -311,7 +320,7 @@ BOOL WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast
         return FALSE;
     }
     bool remove = (fl & PM_REMOVE) != 0;
-    if (!NextMessage(pqmsg, hwndFilter, msgFirst, msgLast, remove, false)) {
+    if (NextMessage(pqmsg, hwndFilter, msgFirst, msgLast, remove, false) == Got::Nothing) {
         return FALSE;
     }
     if (remove) {
