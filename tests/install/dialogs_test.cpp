@@ -449,6 +449,50 @@ TEST_F(WindowSystem, PickingADriveSetsEntryFieldAndInstDir) {
     WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallDlgProc, NULLHANDLE, ID_INSTALLDLG, nullptr);
 }
 
+// The darkest pixel of the lower half of a control (a static text lies over
+// the top of the check box): black where an enabled control draws its text,
+// never darker than the grey of its edges when it is drawn disabled.
+ULONG DarkestOfLowerHalf(HWND hwnd) {
+    RECTL r{};
+    WinQueryWindowRect(hwnd, &r);
+    ULONG darkest = 0xFFFFFF;
+    auto brightness = [](ULONG c) { return (c >> 16) + ((c >> 8) & 0xFF) + (c & 0xFF); };
+    for (LONG y = 0; y < r.yTop / 2; ++y) {
+        for (LONG x = 0; x < r.xRight; ++x) {
+            ULONG p = pm::WindowPixel(hwnd, x, y);
+            darkest = brightness(p) < brightness(darkest) ? p : darkest;
+        }
+    }
+    return darkest;
+}
+
+// Clicks whose press and release arrive together, as from a touchpad tap:
+// the check box repaints while Packages already runs.
+TEST_F(WindowSystem, ControlsLookEnabledAgainAfterTheNestedDialog) {
+    LoadCatalogue(kSmall);
+    std::strcpy(Drives, "cd");
+    ULONG text = 0, box = 0;
+    WhenShown("Install Parameters", [](HWND dlg) {
+        pm::ClickControl(dlg, 101);
+        pm::ClickControl(dlg, 100);
+    });
+    WhenShown("Packages to Install", [](HWND dlg) { pm::ClickControl(dlg, DID_CANCEL); });
+    WhenGone("Packages to Install", [&] {
+        HWND dlg = pm::FindWindowByTitle("Install Parameters");
+        HWND check = WinWindowFromID(dlg, 101);
+        text = DarkestOfLowerHalf(check);
+        RECTL r{};
+        WinQueryWindowRect(check, &r);
+        box = pm::WindowPixel(check, 4, r.yTop / 2);
+        pm::ClickControl(dlg, DID_CANCEL);
+    });
+    DismissIfOpen("Packages to Install");
+    DismissIfOpen("Install Parameters");
+    WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallDlgProc, NULLHANDLE, ID_INSTALLDLG, nullptr);
+    EXPECT_EQ(text, 0x000000u);
+    EXPECT_EQ(box, 0xFFFFFFu) << "the unchecked box is white inside";
+}
+
 struct SizeCase {
     const char* name;
     std::vector<std::string> catalogue;

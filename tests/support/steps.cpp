@@ -27,6 +27,22 @@ void WhenShown(const char* title, std::function<void(HWND)> step) {
     });
 }
 
+void WhenGone(const char* title, std::function<void()> step) {
+    std::string wanted = title;
+    auto giveUpAt = std::chrono::steady_clock::now() + kGiveUpAfter;
+    pm::QueueIdleStep([wanted, step, giveUpAt] {
+        if (!pm::FindWindowByTitle(wanted.c_str())) {
+            step();
+            return true;
+        }
+        if (std::chrono::steady_clock::now() < giveUpAt) {
+            return false;
+        }
+        ADD_FAILURE() << "window \"" << wanted << "\" did not go";
+        return true;
+    });
+}
+
 void DismissIfOpen(const char* title) {
     Then([wanted = std::string(title)] {
         if (HWND hwnd = pm::FindWindowByTitle(wanted.c_str())) {

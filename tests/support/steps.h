@@ -16,6 +16,8 @@ void Then(std::function<void()> step);
 // Queues a step that waits until the window with this title shows, and
 // hands it over.
 void WhenShown(const char* title, std::function<void(HWND)> step);
+// Queues a step that waits until no window with this title shows.
+void WhenGone(const char* title, std::function<void()> step);
 // Queues a last step that ends the dialog with this title, if it is still
 // open, with DID_ERROR: a test whose own way out failed still ends.
 void DismissIfOpen(const char* title);

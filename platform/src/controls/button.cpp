@@ -82,7 +82,7 @@ void InvalidateDefaultSiblings(HWND hwnd) {
 }
 
 LONG TextColour(HWND hwnd) {
-    return WinIsWindowEnabled(hwnd) ? CLR_BLACK : SYSCLR_DISABLEDTEXT;
+    return DrawsEnabled(hwnd) ? CLR_BLACK : SYSCLR_DISABLEDTEXT;
 }
 
 void PaintPushButton(const Button& b, HPS hps, RECTL r) {
@@ -125,7 +125,7 @@ void PaintCheckBox(const Button& b, HPS hps, RECTL r) {
     LONG bottom = r.yBottom + (r.yTop - r.yBottom - size) / 2;
     RECTL box{r.xLeft, bottom, r.xLeft + size, bottom + size};
     RECTL inner = Shrink(box, 2);
-    bool enabled = WinIsWindowEnabled(b.hwnd);
+    bool enabled = DrawsEnabled(b.hwnd);
     WinFillRect(hps, &inner, (enabled && !b.pressed) ? SYSCLR_WINDOW : SYSCLR_DIALOGBACKGROUND);
     DrawSunkenEdge(hps, box);
     if (b.checked) {

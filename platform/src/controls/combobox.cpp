@@ -305,7 +305,7 @@ void PaintField(const Combo& cb, HPS hps, const RECTL& field) {
     DrawSunkenEdge(hps, field);
     RECTL inside = Shrink(field, kSunkenBorder);
     WinFillRect(hps, &inside, SYSCLR_WINDOW);
-    bool enabled = WinIsWindowEnabled(cb.hwnd) != FALSE;
+    bool enabled = DrawsEnabled(cb.hwnd);
     LONG fore = enabled ? SYSCLR_WINDOWTEXT : SYSCLR_DISABLEDTEXT;
     std::string text = QueryWindowTextString(cb.hwnd);
     if (LONG(text.size()) > cb.textLimit) {
@@ -335,7 +335,7 @@ void Paint(Combo& cb) {
     RECTL face{r.xRight - button, 0, r.xRight, r.yTop};
     DrawRaisedFace(hps, face);
     DrawArrow(hps, face, ArrowDirection::Down,
-              WinIsWindowEnabled(cb.hwnd) ? SYSCLR_BUTTONDARK : SYSCLR_DISABLEDTEXT);
+              DrawsEnabled(cb.hwnd) ? SYSCLR_BUTTONDARK : SYSCLR_DISABLEDTEXT);
     WinEndPaint(hps);
 }
 

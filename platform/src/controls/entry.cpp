@@ -213,7 +213,7 @@ void PaintText(const Entry& e, HPS hps, const RECTL& area, bool focused) {
     std::string text = Text(e);
     LONG x = area.xLeft - e.scroll;
     LONG baseline = CentredBaseline(hps, area);
-    bool enabled = WinIsWindowEnabled(e.hwnd);
+    bool enabled = DrawsEnabled(e.hwnd);
     DrawText(hps, x, baseline, text, enabled ? CLR_BLACK : SYSCLR_DISABLEDTEXT);
     FONTMETRICS fm{};
     GpiQueryFontMetrics(hps, sizeof fm, &fm);

@@ -504,7 +504,7 @@ void Paint(ListBox& lb) {
     RECTL area = ItemArea(lb);
     WinFillRect(hps, &area, SYSCLR_WINDOW);
     GpiSetClipRect(hps, &area);
-    bool enabled = WinIsWindowEnabled(lb.hwnd) != FALSE;
+    bool enabled = DrawsEnabled(lb.hwnd);
     LONG h = ItemHeight(lb);
     for (LONG i = lb.top, rowTop = area.yTop; i < Count(lb) && rowTop > area.yBottom;
          ++i, rowTop -= h) {

@@ -259,7 +259,7 @@ void Paint(Mle& m) {
     RECTL area = TextArea(m);
     WinFillRect(hps, &area, SYSCLR_WINDOW);
     GpiSetClipRect(hps, &area);
-    GpiSetColor(hps, WinIsWindowEnabled(m.hwnd) ? SYSCLR_WINDOWTEXT : SYSCLR_DISABLEDTEXT);
+    GpiSetColor(hps, DrawsEnabled(m.hwnd) ? SYSCLR_WINDOWTEXT : SYSCLR_DISABLEDTEXT);
     LONG h = m.tm.lineHeight;
     LONG rowTop = area.yTop;
     for (LONG i = m.first; i < LineCount(m) && rowTop > area.yBottom; ++i, rowTop -= h) {

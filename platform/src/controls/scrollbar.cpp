@@ -110,7 +110,7 @@ void Paint(ScrollBar& sb) {
     RECTL clip;
     HPS hps = WinBeginPaint(sb.hwnd, nullptr, &clip);
     Geometry g = Measure(sb, sb.dragging ? sb.trackPos : sb.pos);
-    bool enabled = g.hasThumb && WinIsWindowEnabled(sb.hwnd);
+    bool enabled = g.hasThumb && DrawsEnabled(sb.hwnd);
     PaintArrow(hps, StretchRect(sb, 0, g.arrow),
                sb.vertical ? ArrowDirection::Up : ArrowDirection::Left, enabled);
     PaintArrow(hps, StretchRect(sb, g.length - g.arrow, g.arrow),

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/control.h"
 #include "controls/paint.h"
 #include "win/classes.h"
 
@@ -63,7 +64,7 @@ void Paint(HWND hwnd) {
     WinQueryWindowRect(hwnd, &r);
     WinFillRect(hps, &r, SYSCLR_DIALOGBACKGROUND);
     ULONG style = Style(hwnd);
-    LONG colour = WinIsWindowEnabled(hwnd) ? CLR_BLACK : SYSCLR_DISABLEDTEXT;
+    LONG colour = DrawsEnabled(hwnd) ? CLR_BLACK : SYSCLR_DISABLEDTEXT;
     std::vector<std::string> lines = Lines(QueryWindowTextString(hwnd));
     FONTMETRICS fm{};
     GpiQueryFontMetrics(hps, sizeof fm, &fm);

@@ -128,6 +128,7 @@ Got NextMessage(QMSG* out, HWND filter, ULONG first, ULONG last, bool remove, bo
     }
     if (idle && IdleStepDue()) {
         // A step acts as a user would, on what the screen shows.
+        PaintAllNow();
         ComposeAndPresent();
         RunIdleStep();
         if (NextMessage(out, filter, first, last, remove, false) == Got::Message) {

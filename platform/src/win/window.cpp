@@ -62,6 +62,19 @@ void ExposeUnder(Window* w, const Rect& parentRect) {
     }
 }
 
+// Controls look disabled when they or a parent below their top-level
+// window are: what lies inside a window whose state changed is drawn again,
+// except below a window that stays disabled anyway.
+void RedrawEnabledLook(Window* w) {
+    InvalidateTree(w->hwnd, w->rect(), false);
+    for (HWND h : w->children) {
+        Window* c = FindWindow(h);
+        if (c && c->enabledFlag()) {
+            RedrawEnabledLook(c);
+        }
+    }
+}
+
 Rect RectInParent(const Window* w) {
     return w->rect().offset(w->x, w->y);
 }
@@ -514,6 +527,9 @@ BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
         if (IsDescendant(core().capture, hwnd)) {
             WinSetCapture(HWND_DESKTOP, NULLHANDLE);
         }
+    }
+    if (!IsTopLevel(w)) {
+        RedrawEnabledLook(w);
     }
     WinSendMsg(hwnd, WM_ENABLE, MPFROMSHORT(fEnable ? TRUE : FALSE), MPVOID);
     return TRUE;
