@@ -23,9 +23,9 @@ void PrintTo(const RoundTrip& c, std::ostream* out) {
 class ConfigRoundTrip : public testing::TestWithParam<RoundTrip> {};
 
 TEST_P(ConfigRoundTrip, LoadsTheLinesAndSavesThemWithCrLf) {
-    TempFolder folder;
-    std::string in = folder.Path("config.sys");
-    std::string out = folder.Path("config.vok");
+    TempDir folder;
+    std::string in = folder / "config.sys";
+    std::string out = folder / "config.vok";
     WriteBytes(in, GetParam().file);
     ConfigSys doc;
     char directive[] = "N=SET NEVER=WRITTEN";
@@ -76,9 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RoundTrip>& info) { return info.param.name; });
 
 TEST(ConfigLoad, ReplacesTheFileLinesOfTheLastLoadOnly) {
-    TempFolder folder;
-    std::string first = folder.Path("first");
-    std::string second = folder.Path("second");
+    TempDir folder;
+    std::string first = folder / "first";
+    std::string second = folder / "second";
     WriteBytes(first, "ONE\r\nTWO\r\n");
     WriteBytes(second, "THREE\r\n");
     ConfigSys doc;
@@ -91,12 +91,12 @@ TEST(ConfigLoad, ReplacesTheFileLinesOfTheLastLoadOnly) {
 }
 
 TEST(ConfigLoad, FailureLeavesNoFileLines) {
-    TempFolder folder;
-    std::string good = folder.Path("good");
-    std::string zero = folder.Path("zero");
+    TempDir folder;
+    std::string good = folder / "good";
+    std::string zero = folder / "zero";
     WriteBytes(good, "KEEP\r\n");
     WriteBytes(zero, std::string("A\r\nB\0C\r\n", 8));
-    const std::string unreadable[] = {folder.Path("missing"), folder.Path(""), zero};
+    const std::string unreadable[] = {folder / "missing", folder / "", zero};
     for (std::string name : unreadable) {
         ConfigSys doc;
         ASSERT_EQ(doc.Load(&good[0]), 0);
@@ -119,8 +119,8 @@ TEST(ConfigDirectives, AreCopiedInTheOrderHandedIn) {
 }
 
 TEST(ConfigSave, EmptyDocumentWritesNoBytes) {
-    TempFolder folder;
-    std::string out = folder.Path("config.vok");
+    TempDir folder;
+    std::string out = folder / "config.vok";
     WriteBytes(out, "OLD\r\n");
     ConfigSys doc;
     EXPECT_EQ(doc.Save(&out[0]), 0);

@@ -1,26 +1,11 @@
-// A fresh folder per test, and small file helpers.
+// Small file helpers, and the lines of a document.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "config/cfg.h"
-
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string Path(const std::string& name) const { return path + "/" + name; }
-    const std::string& Path() const { return path; }
-    // The names in the folder, sorted; "." and ".." left out.
-    std::vector<std::string> Names() const;
-
-  private:
-    std::string path;
-};
+#include "tempdir.h"
 
 void WriteBytes(const std::string& name, const std::string& bytes);
 // The lines, each ended by CR LF, as a file holds them.

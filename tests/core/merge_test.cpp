@@ -13,8 +13,8 @@ using Lines = std::vector<std::string>;
 // Builds a document from file lines and directives through its own file
 // interface, merges, and returns the file lines.
 Lines Merge(const Lines& file, const Lines& directives, std::string dir, int times = 1) {
-    TempFolder folder;
-    std::string name = folder.Path("config.sys");
+    TempDir folder;
+    std::string name = folder / "config.sys";
     WriteBytes(name, CrLfText(file));
     ConfigSys doc;
     for (std::string directive : directives) {

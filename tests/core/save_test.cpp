@@ -21,9 +21,9 @@ const uid_t kNobody = 65534;
 class ConfigSaveTest : public testing::Test {
   protected:
     void SetUp() override {
-        target = folder.Path("config.sys");
+        target = folder / "config.sys";
         char line[] = "NEW LINE";
-        std::string source = folder.Path("source");
+        std::string source = folder / "source";
         WriteBytes(source, std::string(line) + "\r\n" + std::string(5000, 'x') + "\r\n");
         ASSERT_EQ(doc.Load(&source[0]), 0);
         unlink(source.c_str());
@@ -38,7 +38,7 @@ class ConfigSaveTest : public testing::Test {
         return info.st_mode & 07777;
     }
 
-    TempFolder folder;
+    TempDir folder;
     std::string target;
     ConfigSys doc;
     std::string expected;
@@ -75,18 +75,18 @@ TEST_F(ConfigSaveTest, ExistingFileKeepsItsModeAndOwner) {
 }
 
 TEST_F(ConfigSaveTest, SymbolicLinksAreFollowedToTheFileTheyName) {
-    ASSERT_EQ(mkdir(folder.Path("real").c_str(), 0755), 0);
-    std::string real = folder.Path("real/config.sys");
+    ASSERT_EQ(mkdir((folder / "real").c_str(), 0755), 0);
+    std::string real = folder / "real/config.sys";
     WriteBytes(real, kOld);
     ASSERT_EQ(chmod(real.c_str(), 0640), 0);
-    ASSERT_EQ(symlink("real/config.sys", folder.Path("middle").c_str()), 0);
-    ASSERT_EQ(symlink(folder.Path("middle").c_str(), target.c_str()), 0);
+    ASSERT_EQ(symlink("real/config.sys", (folder / "middle").c_str()), 0);
+    ASSERT_EQ(symlink((folder / "middle").c_str(), target.c_str()), 0);
 
     EXPECT_EQ(doc.Save(&target[0]), 0);
     struct stat info;
     ASSERT_EQ(lstat(target.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
-    ASSERT_EQ(lstat(folder.Path("middle").c_str(), &info), 0);
+    ASSERT_EQ(lstat((folder / "middle").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(ReadBytes(real), expected);
     EXPECT_EQ(ModeOf(real), 0640u);
@@ -96,14 +96,14 @@ TEST_F(ConfigSaveTest, SymbolicLinksAreFollowedToTheFileTheyName) {
 TEST_F(ConfigSaveTest, DanglingLinkCreatesTheFileItNames) {
     ASSERT_EQ(symlink("created.sys", target.c_str()), 0);
     EXPECT_EQ(doc.Save(&target[0]), 0);
-    EXPECT_EQ(ReadBytes(folder.Path("created.sys")), expected);
+    EXPECT_EQ(ReadBytes(folder / "created.sys"), expected);
 }
 
 TEST_F(ConfigSaveTest, TargetsThatAreNoFileAreRefused) {
     ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
-    std::string missing = folder.Path("no/such/folder/config.sys");
-    ASSERT_EQ(symlink(folder.Path("loop").c_str(), folder.Path("loop").c_str()), 0);
-    std::string loop = folder.Path("loop");
+    std::string missing = folder / "no/such/folder/config.sys";
+    ASSERT_EQ(symlink((folder / "loop").c_str(), (folder / "loop").c_str()), 0);
+    std::string loop = folder / "loop";
     for (std::string name : {target, missing, loop}) {
         EXPECT_NE(doc.Save(&name[0]), 0) << name;
     }
@@ -139,14 +139,14 @@ TEST_F(ConfigSaveTest, FullDiskLeavesTheOldFileAndNoTemporary) {
 TEST_F(ConfigSaveTest, UnwritableFolderLeavesTheOldFileAndNoTemporary) {
     WriteBytes(target, kOld);
     ASSERT_EQ(chmod(target.c_str(), 0644), 0);
-    ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
+    ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
     ExpectSaveFailsIn(doc, target, [] {
         // Root may write anywhere; an ordinary user may not.
         if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
             std::_Exit(2);
         }
     });
-    ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
     EXPECT_EQ(ReadBytes(target), kOld);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"config.sys"});
 }

@@ -186,8 +186,8 @@ Lines MergeBuiltIn(const Lines& file) {
     for (std::string directive : Load(what, Script())) {
         doc.LoadModifyLine(&directive[0]);
     }
-    TempFolder folder;
-    std::string name = folder.Path("config.sys");
+    TempDir folder;
+    std::string name = folder / "config.sys";
     WriteBytes(name, CrLfText(file));
     EXPECT_EQ(doc.Load(&name[0]), 0);
     char dir[] = "D:\\";

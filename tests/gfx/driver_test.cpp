@@ -10,6 +10,7 @@
 #include <string>
 
 #include "drivers/headless.h"
+#include "scopedenv.h"
 
 namespace {
 
@@ -86,24 +87,13 @@ class DriverChoice : public ::testing::Test {
   protected:
     void SetUp() override {
         for (const char* name : kNames) {
-            if (const char* value = std::getenv(name)) {
-                saved_[name] = value;
-            }
-            unsetenv(name);
-        }
-    }
-    void TearDown() override {
-        for (const char* name : kNames) {
-            unsetenv(name);
-        }
-        for (const auto& [name, value] : saved_) {
-            setenv(name.c_str(), value.c_str(), 1);
+            env_.Set(name, std::nullopt);
         }
     }
 
     static constexpr const char* kNames[] = {"PM_DRIVER", "PM_SCRIPT", "DISPLAY", "WAYLAND_DISPLAY",
                                              "SDL_VIDEODRIVER"};
-    std::map<std::string, std::string> saved_;
+    ScopedEnv env_;
 };
 
 struct ChoiceCase {
@@ -121,7 +111,7 @@ class DriverChoiceCases : public DriverChoice, public ::testing::WithParamInterf
 
 TEST_P(DriverChoiceCases, PicksByEnvironment) {
     for (const auto& [name, value] : GetParam().vars) {
-        setenv(name.c_str(), value.c_str(), 1);
+        env_.Set(name, value);
     }
     std::string error;
     auto driver = pm::CreateDriver(320, 200, &error);

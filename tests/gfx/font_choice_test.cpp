@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tempdir.h"
+
 extern char** environ;
 
 namespace {
@@ -118,10 +120,6 @@ INSTANTIATE_TEST_SUITE_P(
 class FontCache : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("gfx-fontcache-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
         fs::create_directories(root_ / "fonts");
         fs::create_directories(root_ / "cache");
         fs::copy_file(kSerif, root_ / "fonts" / "serif.ttf");
@@ -130,7 +128,6 @@ class FontCache : public ::testing::Test {
                              << (root_ / "fonts").string() << "</dir><cachedir>"
                              << (root_ / "cache").string() << "</cachedir></fontconfig>\n";
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     // Scanning the fonts the way fontconfig does writes their caches.
     void buildCache() {
@@ -144,7 +141,8 @@ class FontCache : public ::testing::Test {
 
     Probe probe() { return RunProbe({{"FONTCONFIG_FILE", conf_}}); }
 
-    fs::path root_;
+    TempDir temp_{"gfx-fontcache"};
+    fs::path root_{temp_.path()};
     std::string conf_;
 };
 

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "tempdir.h"
 
 namespace {
 
@@ -55,10 +55,8 @@ Surface Pattern(int width, int height) {
 
 class PngOutput : public ::testing::Test {
   protected:
-    std::string path_ =
-        (std::filesystem::temp_directory_path() / ("gfx-png-" + std::to_string(getpid()) + ".png"))
-            .string();
-    void TearDown() override { std::remove(path_.c_str()); }
+    TempDir dir_{"gfx-png"};
+    std::string path_ = dir_ / "out.png";
 };
 
 struct AreaCase {

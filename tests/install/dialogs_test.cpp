@@ -308,17 +308,8 @@ std::string AllText(HWND hwnd) {
 // Runs in the extractor's folder, so that spawnl finds the fake first.
 class InFolder : public WindowSystem {
   protected:
-    void SetUp() override {
-        WindowSystem::SetUp();
-        folder_ = MakeTempDir();
-        ASSERT_EQ(chdir(folder_.c_str()), 0);
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir("/"), 0);
-        std::filesystem::remove_all(folder_);
-        WindowSystem::TearDown();
-    }
-    std::string folder_;
+    TempDir folder_{"vok-install"};
+    ScopedCwd inFolder_{folder_.path()};
 };
 
 struct ExtractionCase {
@@ -347,7 +338,7 @@ TEST_P(Installing, ExtractsEveryQueuedArchiveAndNamesTheFailures) {
     const ExtractionCase& c = GetParam();
     LoadCatalogue(kSmall);
     std::strcpy(InstDir, "e:\\");
-    WriteFakeExtractor(folder_, c.status, 0, c.failing);
+    WriteFakeExtractor(folder_.path(), c.status, 0, c.failing);
     std::string boxText;
     bool boxShown = false;
     pm::QueueIdleStep([&] {
@@ -368,7 +359,7 @@ TEST_P(Installing, ExtractsEveryQueuedArchiveAndNamesTheFailures) {
         bool named = std::find(c.named.begin(), c.named.end(), archive) != c.named.end();
         EXPECT_EQ(boxText.find(archive) != std::string::npos, named) << archive << boxText;
     }
-    EXPECT_EQ(ExtractorCalls(folder_), calls);
+    EXPECT_EQ(ExtractorCalls(folder_.path()), calls);
     EXPECT_EQ(boxShown, !c.named.empty());
 }
 
@@ -377,12 +368,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, Installing, ::testing::ValuesIn(kExtractionCases
 
 TEST_F(InFolder, EmptyQueueEndsAtOnceWithZero) {
     LoadCatalogue({"[required=0]", "[optional=1]", "10=o1.zip=First optional;n"});
-    WriteFakeExtractor(folder_, "0");
+    WriteFakeExtractor(folder_.path(), "0");
     DismissIfOpen("Installing ...");
     ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE,
                              ID_INSTALLINGDLG, nullptr);
     EXPECT_EQ(result, 0u);
-    EXPECT_TRUE(ExtractorCalls(folder_).empty());
+    EXPECT_TRUE(ExtractorCalls(folder_.path()).empty());
 }
 
 // ---- Install Parameters dialog ------------------------------------------------------

@@ -2,11 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -97,8 +95,8 @@ std::vector<std::string> DefaultArchives() {
     return archives;
 }
 
-Sandbox::Sandbox() : root_(MakeTempDir()) {
-    kit = root_ + "/kit";
+Sandbox::Sandbox() {
+    kit = root_ / "kit";
     fs::copy(DEMO_KIT, kit);
     for (char letter : {'c', 'd', 'e'}) {
         fs::create_directories(drive(letter));
@@ -108,13 +106,8 @@ Sandbox::Sandbox() : root_(MakeTempDir()) {
     fs::last_write_time(configSys(), fs::last_write_time(configSys()) - std::chrono::hours(48));
 }
 
-Sandbox::~Sandbox() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-}
-
 std::string Sandbox::drive(char letter) const {
-    return root_ + "/drives/" + letter;
+    return root_ / "drives/" + letter;
 }
 
 std::vector<std::string> Sandbox::environment() const {
@@ -167,12 +160,4 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 bool Exists(const std::string& path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
-}
-
-std::string MakeTempDir() {
-    std::string pattern = fs::temp_directory_path().string() + "/vok-install-XXXXXX";
-    if (!mkdtemp(&pattern[0])) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    return pattern;
 }

@@ -6,15 +6,14 @@
 #include <vector>
 
 #include "process.h"
+#include "scopedenv.h"
+#include "tempdir.h"
 
 // The kit folder (a fresh copy of the demo kit's archives) and the drives
 // C: (boot drive, with a CONFIG.SYS of the test's own), D: and E:.
 class Sandbox {
   public:
     Sandbox();
-    ~Sandbox();
-    Sandbox(const Sandbox&) = delete;
-    Sandbox& operator=(const Sandbox&) = delete;
     std::string kit;
     std::string drive(char letter) const;  // the host folder of a drive
     std::string configSys() const { return drive('c') + "/CONFIG.SYS"; }
@@ -23,7 +22,7 @@ class Sandbox {
     std::vector<std::string> environment() const;
 
   private:
-    std::string root_;
+    TempDir root_{"vok-install"};
 };
 
 // The original CONFIG.SYS of every sandbox.
@@ -47,4 +46,3 @@ std::string CallLine(const std::string& archive, const std::string& dir);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
-std::string MakeTempDir();

@@ -19,50 +19,6 @@ namespace kerneltest {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "kernel-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        throw std::runtime_error("cannot make a temporary folder");
-    }
-    path_ = fs::canonical(pattern).string();
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
-ScopedEnv::~ScopedEnv() {
-    for (const auto& [name, value] : saved_) {
-        if (value) {
-            setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            unsetenv(name.c_str());
-        }
-    }
-}
-
-void ScopedEnv::Set(const std::string& name, const std::optional<std::string>& value) {
-    if (!saved_.count(name)) {
-        const char* old = getenv(name.c_str());
-        saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-    } else {
-        unsetenv(name.c_str());
-    }
-}
-
-ScopedCwd::ScopedCwd(const std::string& folder) : saved_(CurrentFolder()) {
-    fs::current_path(folder);
-}
-
-ScopedCwd::~ScopedCwd() {
-    std::error_code ignored;
-    fs::current_path(saved_, ignored);
-}
-
 std::string CurrentFolder() {
     return fs::current_path().string();
 }

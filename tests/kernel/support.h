@@ -7,37 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "scopedenv.h"
+#include "tempdir.h"
+
 namespace kerneltest {
 
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
-
-// Sets or unsets environment variables, restoring them when destroyed.
-class ScopedEnv {
-  public:
-    ~ScopedEnv();
-    void Set(const std::string& name, const std::optional<std::string>& value);
-
-  private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
-
-class ScopedCwd {
-  public:
-    explicit ScopedCwd(const std::string& folder);
-    ~ScopedCwd();
-
-  private:
-    std::string saved_;
-};
+using ::ScopedCwd;
+using ::ScopedEnv;
+using ::TempDir;
 
 std::string CurrentFolder();
 void WriteFile(const std::string& path, const std::string& content);

@@ -42,13 +42,13 @@ const Session kSessions[] = {
 class Program : public ::testing::TestWithParam<Session> {};
 
 TEST_P(Program, EndsWithStatusZero) {
-    std::string dir = MakeTempDir();
-    std::filesystem::create_directory(dir + "/c");
-    std::string script = dir + "/session.txt";
+    TempDir dir("vokui");
+    std::filesystem::create_directory(dir / "c");
+    std::string script = dir / "session.txt";
     WriteFile(script, std::string(GetParam().script) + "waitgone \"VOK Installer - Beta 1\" 10\n");
     ProgramRun run = RunProgram(
         {VOKINST_PATH},
-        {"PM_DRIVER=headless", "DISPLAY", "PM_SCRIPT=" + script, "PM_DRIVES=c=" + dir + "/c"});
+        {"PM_DRIVER=headless", "DISPLAY", "PM_SCRIPT=" + script, "PM_DRIVES=c=" + dir / "c"});
     EXPECT_EQ(run.status, 0) << run.output;
 }
 

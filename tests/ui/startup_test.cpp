@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -64,15 +62,15 @@ class DriveProbe : public ::testing::TestWithParam<DriveCase> {};
 
 TEST_P(DriveProbe, FindsTheDrivesAndKeepsTheCurrentOne) {
     const DriveCase& c = GetParam();
-    std::string root = MakeTempDir();
+    TempDir root("vokui");
     std::string table;
     for (const char* letter = c.mapped; *letter; letter++) {
-        std::string folder = root + "/" + *letter;
+        std::string folder = root / std::string(1, *letter);
         std::filesystem::create_directory(folder);
         table += std::string(table.empty() ? "" : ";") + *letter + "=" + folder;
     }
-    setenv("PM_DRIVES", table.c_str(), 1);
-    ASSERT_EQ(chdir((root + "/" + c.current).c_str()), 0);
+    ScopedEnv drives("PM_DRIVES", table);
+    ScopedCwd inCurrent(root / std::string(1, c.current));
 
     Then([&] {
         EXPECT_STREQ(Drives, c.drives);
@@ -93,11 +91,11 @@ INSTANTIATE_TEST_SUITE_P(Tables, DriveProbe, ::testing::ValuesIn(kDriveCases),
 class MainWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = MakeTempDir();
-        std::filesystem::create_directory(root_ + "/c");
-        setenv("PM_DRIVES", ("c=" + root_ + "/c").c_str(), 1);
+        std::filesystem::create_directory(root_ / "c");
+        drives_.Set("PM_DRIVES", "c=" + root_ / "c");
     }
-    std::string root_;
+    TempDir root_{"vokui"};
+    ScopedEnv drives_;
 };
 
 int Count(pack* (Packages::*first)(), pack* (Packages::*next)()) {

@@ -6,7 +6,9 @@
 
 #include "pm/pm.h"
 #include "process.h"
+#include "scopedenv.h"
 #include "steps.h"
+#include "tempdir.h"
 
 // Starts the window system for one test and ends it again.
 class WindowSystem {
@@ -20,6 +22,4 @@ class WindowSystem {
     HMQ hmq_;
 };
 
-// A fresh folder under the system's temporary folder.
-std::string MakeTempDir();
 void WriteFile(const std::string& path, const std::string& text);

@@ -16,10 +16,10 @@ const char kTitle[] = "VOK Installer - Beta 1";
 TEST(RealWindow, AboutOpensAndClosesAndExitEndsWithZero) {
     XServer x;
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-    std::string dir = MakeTempDir();
-    std::filesystem::create_directory(dir + "/c");
+    TempDir dir("vokui");
+    std::filesystem::create_directory(dir / "c");
     pid_t program = StartProgram(
-        {VOKINST_PATH}, {"DISPLAY=" + x.display(), "PM_DRIVER=sdl", "PM_DRIVES=c=" + dir + "/c"});
+        {VOKINST_PATH}, {"DISPLAY=" + x.display(), "PM_DRIVER=sdl", "PM_DRIVES=c=" + dir / "c"});
 
     // The host window is titled after the active window.
     ProgramRun found = Xdotool(x.display(), {"search", "--sync", "--name", kTitle});

@@ -3,6 +3,7 @@
 
 #include "drivers/headless.h"
 #include "support.h"
+#include "tempdir.h"
 #include "win/core.h"
 
 namespace {
@@ -92,8 +93,8 @@ TEST_F(AutomationTest, HostTitleFollowsTheActiveWindow) {
 
 TEST_F(AutomationTest, ScreenshotOfOneWindowHasItsSize) {
     Pump();
-    std::string path = testing::TempDir() + "win_automation_shot.png";
-    std::remove(path.c_str());
+    TempDir dir("win-automation");
+    std::string path = dir / "shot.png";
     ASSERT_TRUE(pm::Screenshot(path.c_str(), window));
     std::ifstream png(path, std::ios::binary);
     unsigned char header[24] = {};

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <thread>
 
+#include "scopedenv.h"
 #include "support.h"
 
 namespace {
@@ -208,11 +209,14 @@ TEST_F(QueueTest, SetWindowPosSendsOldAndNewSizes) {
 }
 
 TEST(WinStartup, WithoutDriverNothingCanBeCreated) {
-    setenv("PM_DRIVER", "nonesuch", 1);
-    testing::internal::CaptureStderr();
-    HAB hab = WinInitialize(0);
-    std::string err = testing::internal::GetCapturedStderr();
-    setenv("PM_DRIVER", "headless", 1);
+    HAB hab;
+    std::string err;
+    {
+        ScopedEnv driver("PM_DRIVER", "nonesuch");
+        testing::internal::CaptureStderr();
+        hab = WinInitialize(0);
+        err = testing::internal::GetCapturedStderr();
+    }
     EXPECT_EQ(hab, NULLHANDLE);
     EXPECT_FALSE(err.empty());
     EXPECT_EQ(err.find('\n'), err.size() - 1);  // one line

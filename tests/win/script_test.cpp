@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "support.h"
+#include "tempdir.h"
 
 namespace {
 
@@ -83,8 +84,8 @@ TEST_F(ScriptTest, ClickByIdAndByTextInTheActiveWindow) {
 }
 
 TEST_F(ScriptTest, ScreenshotWritesAPng) {
-    std::string path = testing::TempDir() + "win_script_shot.png";
-    std::remove(path.c_str());
+    TempDir dir("win-script");
+    std::string path = dir / "shot.png";
     Run("screenshot " + path + " \"Main Window\"\n");
     std::ifstream png(path, std::ios::binary);
     char magic[4] = {};

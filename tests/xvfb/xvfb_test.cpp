@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pm/win.h"
+#include "tempdir.h"
 #include "x11_close.h"
 #include "x11_image.h"
 #include "xserver.h"
@@ -193,21 +194,13 @@ bool ReadPng(const std::string& path, Image* image) {
 class OnXvfb : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("xvfb-test-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         shot_ = (dir_ / "shot.png").string();
         ASSERT_FALSE(xvfb_.display().empty())
             << "Xvfb gave no display: is the xvfb package installed?";
         ASSERT_NO_FATAL_FAILURE(startProbe());
     }
 
-    void TearDown() override {
-        probe_.stop();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { probe_.stop(); }
 
     void startProbe() {
         // No session bus: the bus library would otherwise try to start one.
@@ -266,7 +259,8 @@ class OnXvfb : public ::testing::Test {
         EXPECT_EQ(differing, 0);
     }
 
-    fs::path dir_;
+    TempDir temp_{"xvfb-test"};
+    fs::path dir_{temp_.path()};
     std::string shot_;
     std::string window_;
     XServer xvfb_;
