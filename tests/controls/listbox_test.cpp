@@ -240,6 +240,28 @@ TEST_F(ListBoxTest, TopIndexFollowsScrollingAndStaysInRange) {
     EXPECT_EQ(DrawnTexts(list).front(), Numbered(20)[size_t(lastTop)]);
 }
 
+// Where each shown item is drawn, the list names that item; below the last
+// item, and outside the list, it names none.
+TEST_F(ListBoxTest, ItemFromPointNamesTheItemDrawnThere) {
+    HWND list = MakeList(0, 80);
+    InsertItems(list, Numbered(20), LIT_END);
+    Send(list, LM_SETTOPINDEX, MPFROMSHORT(5));
+    for (const char* text : {"item05", "item06"}) {
+        Drawn at = WhereDrawn(list, text);
+        ASSERT_TRUE(at.found) << text;
+        LONG index = Send(list, LM_ITEMFROMPOINT, MPFROM2SHORT(at.x, at.y + 2));
+        EXPECT_EQ(Numbered(20)[size_t(index)], text);
+    }
+    EXPECT_EQ(Send(list, LM_ITEMFROMPOINT, MPFROM2SHORT(20, -5)), LIT_NONE);
+
+    HWND few = MakeList(0, 200);
+    InsertItems(few, {"only"}, LIT_END);
+    Drawn only = WhereDrawn(few, "only");
+    ASSERT_TRUE(only.found);
+    EXPECT_EQ(Send(few, LM_ITEMFROMPOINT, MPFROM2SHORT(only.x, only.y + 2)), 0);
+    EXPECT_EQ(Send(few, LM_ITEMFROMPOINT, MPFROM2SHORT(only.x, 10)), LIT_NONE);
+}
+
 TEST_F(ListBoxTest, KeysAndWheelScrollAndTheBarFollows) {
     HWND list = MakeList(0, 80);
     InsertItems(list, Numbered(20), LIT_END);

@@ -393,6 +393,9 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
 #define LM_SEARCHSTRING 0x016B
 #define LM_QUERYTOPINDEX 0x016D
 #define LM_DELETEALL 0x016E
+// mp1: MPFROM2SHORT(x, y) in the list's coordinates; result: the index of the
+// item drawn there, or LIT_NONE.
+#define LM_ITEMFROMPOINT 0x017E
 
 #define LIT_CURSOR (-4)
 #define LIT_ERROR (-3)

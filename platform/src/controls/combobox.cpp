@@ -175,7 +175,7 @@ LONG ItemAt(const Combo& cb, const POINTL& inList) {
         return LIT_NONE;
     }
     return LONGFROMMR(
-        WinSendMsg(cb.list, LMP_ITEMFROMPOINT, MPFROM2SHORT(inList.x, inList.y), MPVOID));
+        WinSendMsg(cb.list, LM_ITEMFROMPOINT, MPFROM2SHORT(inList.x, inList.y), MPVOID));
 }
 
 void Highlight(Combo& cb, const POINTL& inList) {

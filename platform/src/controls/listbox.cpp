@@ -564,14 +564,14 @@ MRESULT ItemMessage(ListBox& lb, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case LM_SEARCHSTRING:
             return MRFROMLONG(
                 SearchString(lb, SHORT(SHORT2FROMMP(mp1)), static_cast<PCSZ>(PVOIDFROMMP(mp2))));
-        case LMP_ITEMFROMPOINT:
+        case LM_ITEMFROMPOINT:
             return MRFROMLONG(ItemFromPoint(lb, index, SHORT(SHORT2FROMMP(mp1))));
     }
     return nullptr;
 }
 
 bool IsItemMessage(ULONG msg) {
-    return (msg >= LM_QUERYITEMCOUNT && msg <= LM_DELETEALL) || msg == LMP_ITEMFROMPOINT;
+    return (msg >= LM_QUERYITEMCOUNT && msg <= LM_DELETEALL) || msg == LM_ITEMFROMPOINT;
 }
 
 MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

@@ -1,6 +1,6 @@
 // What the list box, combo box, multi-line entry field and scroll bar share:
-// a private list box message, the ids of scroll bars inside controls, where
-// a scroll command moves to, and the few shapes they all draw.
+// the ids of scroll bars inside controls, where a scroll command moves to,
+// and the few shapes they all draw.
 #pragma once
 
 #include <algorithm>
@@ -10,10 +10,6 @@
 #include "pm/win.h"
 
 namespace pm {
-
-// Sent by a combo box to its list: mp1 = MPFROM2SHORT(x, y) in the list's
-// coordinates; result: the item index there, or LIT_NONE.
-#define LMP_ITEMFROMPOINT 0x017E
 
 // Ids of the scroll bars a control creates inside itself; far from the ids
 // dialogs give their own controls.

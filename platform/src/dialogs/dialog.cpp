@@ -7,7 +7,7 @@
 
 #include "pm/dos.h"
 #include "pm/gpi.h"
-#include "win/core.h"
+#include "win/handles.h"
 
 namespace pm {
 
@@ -217,7 +217,7 @@ Dialog* FindDialog(HWND hwnd) {
     }
     // A dialog being destroyed is still one, so that its WM_DESTROY reaches
     // the dialog procedure and the frame.
-    if (!FindWindow(hwnd)) {
+    if (!WindowExists(hwnd)) {
         dialogs.erase(it);
         return nullptr;
     }

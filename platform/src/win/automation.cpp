@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "controls/lists.h"
 #include "gfx/png.h"
 #include "win/core.h"
 
@@ -55,7 +54,7 @@ LONG RowOfItem(HWND list, LONG index) {
     WinQueryWindowRect(list, &r);
     LONG x = r.xRight / 2, first = -1, last = -1;
     for (LONG y = r.yTop - 1; y >= 0; --y) {
-        LONG at = LONGFROMMR(WinSendMsg(list, LMP_ITEMFROMPOINT, MPFROM2SHORT(x, y), MPVOID));
+        LONG at = LONGFROMMR(WinSendMsg(list, LM_ITEMFROMPOINT, MPFROM2SHORT(x, y), MPVOID));
         if (at == index) {
             last = y;
             first = first < 0 ? y : first;

@@ -1,4 +1,5 @@
 #include "win/core.h"
+#include "win/handles.h"
 
 namespace pm {
 
@@ -11,6 +12,10 @@ Window* FindWindow(HWND hwnd) {
     auto& windows = core().windows;
     auto it = windows.find(hwnd);
     return it == windows.end() ? nullptr : it->second.get();
+}
+
+bool WindowExists(HWND hwnd) {
+    return FindWindow(hwnd) != nullptr;
 }
 
 Window* Desktop() {
