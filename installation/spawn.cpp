@@ -4,11 +4,10 @@
 
 #include "catalogue/package.h"
 #include "installation/percent.h"
+#include "resources/ids.h"
 #include "ui/vokinst.h"
 
 namespace {
-
-enum { ID_PACKAGETEXT = 301, ID_PERCENTBAR = 302 };
 
 // One queued package; the catalogue owns the record.
 class pinfo {
@@ -63,7 +62,7 @@ pinfo* BuildQueue(ULONG& total) {
 // Starts the node's archive; a worker that cannot start reports itself as
 // a failed archive, so the run goes on.
 void Start(HWND hwnd, pinfo* node) {
-    WinSetWindowText(WinWindowFromID(hwnd, ID_PACKAGETEXT), node->package->GetDescription());
+    WinSetWindowText(WinWindowFromID(hwnd, IDC_PACKAGETEXT), node->package->GetDescription());
     if (SpawnInstall(hwnd, node->package->GetFileName(), InstDir) == -1) {
         WinPostMsg(hwnd, WM_ARCHIVEFINISHED, MPFROMLONG(-1), MPVOID);
     }
@@ -108,7 +107,7 @@ MRESULT EXPENTRY InstallingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
                 WinDismissDlg(hwnd, 0);
                 return 0;
             }
-            WinSendDlgItemMsg(hwnd, ID_PERCENTBAR, PBM_SETTOTAL, MPFROMLONG(total), MPVOID);
+            WinSendDlgItemMsg(hwnd, IDC_PERCENTBAR, PBM_SETTOTAL, MPFROMLONG(total), MPVOID);
             Start(hwnd, pcurr);
             return 0;
 
@@ -117,7 +116,7 @@ MRESULT EXPENTRY InstallingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
                 failed += std::string("  ") + pcurr->package->GetFileName() + "\n";
             }
             done += pcurr->package->GetSize();
-            WinSendDlgItemMsg(hwnd, ID_PERCENTBAR, PBM_SETDONE, MPFROMLONG(done), MPVOID);
+            WinSendDlgItemMsg(hwnd, IDC_PERCENTBAR, PBM_SETDONE, MPFROMLONG(done), MPVOID);
             pinfo* finished = pcurr;
             pcurr = pcurr->next;
             delete finished;

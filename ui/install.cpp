@@ -7,21 +7,11 @@
 #include "catalogue/package.h"
 #include "config/config.h"
 #include "installation/spawn.h"
+#include "resources/ids.h"
 #include "ui/pack.h"
 #include "ui/vokinst.h"
 
 namespace {
-
-enum {
-    ID_UPDATECONFIG = 101,
-    ID_PACKAGES = 100,
-    ID_START = 102,
-    ID_SIZE = 103,
-    ID_DIRECTORY = 104,
-    ID_DRIVE = 105,
-    ID_PACKAGESDLG = 1001,
-    ID_INSTALLINGDLG = 1003,
-};
 
 // In turn the size text, a drive item and the directory text.
 char ssize[20];
@@ -29,28 +19,28 @@ char ssize[20];
 void ShowSize(HWND hwnd) {
     double bytes = what.GetTotalSize();
     snprintf(ssize, sizeof ssize, "%.2f Mb", bytes / 1024 / 1024);
-    WinSetDlgItemText(hwnd, ID_SIZE, ssize);
+    WinSetDlgItemText(hwnd, IDC_SIZE, ssize);
 }
 
 void FillDrives(HWND hwnd) {
-    WinSendDlgItemMsg(hwnd, ID_DRIVE, EM_SETTEXTLIMIT, MPFROMSHORT(1), MPVOID);
-    WinSendDlgItemMsg(hwnd, ID_DRIVE, LM_DELETEALL, MPVOID, MPVOID);
+    WinSendDlgItemMsg(hwnd, IDC_DRIVE, EM_SETTEXTLIMIT, MPFROMSHORT(1), MPVOID);
+    WinSendDlgItemMsg(hwnd, IDC_DRIVE, LM_DELETEALL, MPVOID, MPVOID);
     for (const char* d = Drives; *d; d++) {
         ssize[0] = *d;
         ssize[1] = '\0';
-        WinSendDlgItemMsg(hwnd, ID_DRIVE, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING),
+        WinSendDlgItemMsg(hwnd, IDC_DRIVE, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING),
                           MPFROMP(ssize));
     }
 }
 
 // The directory of a drive item: its letter, ":" and "\".
 void UseDrive(HWND hwnd, SHORT index) {
-    WinSendDlgItemMsg(hwnd, ID_DRIVE, LM_QUERYITEMTEXT, MPFROM2SHORT(index, sizeof ssize),
+    WinSendDlgItemMsg(hwnd, IDC_DRIVE, LM_QUERYITEMTEXT, MPFROM2SHORT(index, sizeof ssize),
                       MPFROMP(ssize));
     ssize[1] = ':';
     ssize[2] = '\\';
     ssize[3] = '\0';
-    WinSetDlgItemText(hwnd, ID_DIRECTORY, ssize);
+    WinSetDlgItemText(hwnd, IDC_DIRECTORY, ssize);
     strcpy(InstDir, ssize);
 }
 
@@ -58,18 +48,18 @@ void UseDrive(HWND hwnd, SHORT index) {
 // name the same directory: InstDir's drive when it exists, else the first.
 void ChooseStartDrive(HWND hwnd) {
     if (!Drives[0]) {
-        WinEnableWindow(WinWindowFromID(hwnd, ID_START), FALSE);
+        WinEnableWindow(WinWindowFromID(hwnd, IDC_START), FALSE);
         return;
     }
     const char* found = strchr(Drives, tolower(static_cast<unsigned char>(InstDir[0])));
     SHORT index = (InstDir[0] && found) ? static_cast<SHORT>(found - Drives) : 0;
-    WinSendDlgItemMsg(hwnd, ID_DRIVE, LM_SELECTITEM, MPFROMSHORT(index), MPFROMSHORT(TRUE));
+    WinSendDlgItemMsg(hwnd, IDC_DRIVE, LM_SELECTITEM, MPFROMSHORT(index), MPFROMSHORT(TRUE));
     UseDrive(hwnd, index);
 }
 
 void DriveChosen(HWND hwnd) {
     MRESULT mr =
-        WinSendDlgItemMsg(hwnd, ID_DRIVE, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID);
+        WinSendDlgItemMsg(hwnd, IDC_DRIVE, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID);
     SHORT index = static_cast<SHORT>(SHORT1FROMMR(mr));
     if (index != LIT_NONE) {
         UseDrive(hwnd, index);
@@ -78,13 +68,13 @@ void DriveChosen(HWND hwnd) {
 
 void StartInstallation(HWND hwnd) {
     ULONG result =
-        WinDlgBox(HWND_DESKTOP, hwnd, InstallingDlgProc, NULLHANDLE, ID_INSTALLINGDLG, nullptr);
+        WinDlgBox(HWND_DESKTOP, hwnd, InstallingDlgProc, NULLHANDLE, IDD_INSTALLING, nullptr);
     // A dialog that could not even be loaded extracted nothing.
     if (result == 0 || result == DID_ERROR) {
         return;
     }
-    if (WinSendDlgItemMsg(hwnd, ID_UPDATECONFIG, BM_QUERYCHECK, MPVOID, MPVOID)) {
-        WinQueryDlgItemText(hwnd, ID_DIRECTORY, sizeof InstDir, InstDir);
+    if (WinSendDlgItemMsg(hwnd, IDC_UPDATECONFIG, BM_QUERYCHECK, MPVOID, MPVOID)) {
+        WinQueryDlgItemText(hwnd, IDC_DIRECTORY, sizeof InstDir, InstDir);
         ModifyConfigSys(InstDir, 1);
     } else {
         ModifyConfigSys(InstDir, 0);
@@ -97,13 +87,13 @@ MRESULT EXPENTRY InstallDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case WM_INITDLG:
             ShowSize(hwnd);
-            WinSendDlgItemMsg(hwnd, ID_UPDATECONFIG, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
+            WinSendDlgItemMsg(hwnd, IDC_UPDATECONFIG, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
             FillDrives(hwnd);
             ChooseStartDrive(hwnd);
             return 0;
 
         case WM_CONTROL:
-            if (SHORT1FROMMP(mp1) == ID_DRIVE && SHORT2FROMMP(mp1) == CBN_LBSELECT) {
+            if (SHORT1FROMMP(mp1) == IDC_DRIVE && SHORT2FROMMP(mp1) == CBN_LBSELECT) {
                 DriveChosen(hwnd);
                 return 0;
             }
@@ -111,12 +101,12 @@ MRESULT EXPENTRY InstallDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
         case WM_COMMAND:
             switch (SHORT1FROMMP(mp1)) {
-                case ID_PACKAGES:
-                    WinDlgBox(HWND_DESKTOP, hwnd, PackagesDlgProc, NULLHANDLE, ID_PACKAGESDLG,
+                case IDC_PACKAGES:
+                    WinDlgBox(HWND_DESKTOP, hwnd, PackagesDlgProc, NULLHANDLE, IDD_PACKAGES,
                               nullptr);
                     ShowSize(hwnd);
                     break;
-                case ID_START:
+                case IDC_START:
                     StartInstallation(hwnd);
                     ShowSize(hwnd);
                     break;

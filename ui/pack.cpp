@@ -1,19 +1,10 @@
 #include "ui/pack.h"
 
 #include "catalogue/package.h"
+#include "resources/ids.h"
 #include "ui/vokinst.h"
 
 namespace {
-
-enum {
-    ID_REQUIRED = 101,
-    ID_TOINSTALL = 102,
-    ID_NOTINSTALLED = 103,
-    ID_ADD = 201,
-    ID_ADDALL = 202,
-    ID_REMOVE = 203,
-    ID_REMOVEALL = 204,
-};
 
 // Holds the text of the item being moved or committed; as wide as a
 // package description, so every description reads back whole.
@@ -37,14 +28,14 @@ void ReadItem(HWND hwnd, ULONG list, SHORT index) {
 }
 
 void Fill(HWND hwnd) {
-    Empty(hwnd, ID_REQUIRED);
-    Empty(hwnd, ID_TOINSTALL);
-    Empty(hwnd, ID_NOTINSTALLED);
+    Empty(hwnd, IDC_REQUIRED);
+    Empty(hwnd, IDC_TOINSTALL);
+    Empty(hwnd, IDC_NOTINSTALLED);
     for (pack* p = what.GetFirstRequired(); p; p = what.GetNextRequired()) {
-        Insert(hwnd, ID_REQUIRED, p->GetDescription());
+        Insert(hwnd, IDC_REQUIRED, p->GetDescription());
     }
     for (pack* p = what.GetFirstOptional(); p; p = what.GetNextOptional()) {
-        Insert(hwnd, p->IsSelected() ? ID_TOINSTALL : ID_NOTINSTALLED, p->GetDescription());
+        Insert(hwnd, p->IsSelected() ? IDC_TOINSTALL : IDC_NOTINSTALLED, p->GetDescription());
     }
 }
 
@@ -62,8 +53,8 @@ void MoveOne(HWND hwnd, ULONG from, ULONG to) {
 }
 
 void MoveAll(HWND hwnd, ULONG to) {
-    Empty(hwnd, ID_TOINSTALL);
-    Empty(hwnd, ID_NOTINSTALLED);
+    Empty(hwnd, IDC_TOINSTALL);
+    Empty(hwnd, IDC_NOTINSTALLED);
     for (pack* p = what.GetFirstOptional(); p; p = what.GetNextOptional()) {
         Insert(hwnd, to, p->GetDescription());
     }
@@ -91,21 +82,21 @@ MRESULT EXPENTRY PackagesDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
         case WM_COMMAND:
             switch (SHORT1FROMMP(mp1)) {
-                case ID_ADD:
-                    MoveOne(hwnd, ID_NOTINSTALLED, ID_TOINSTALL);
+                case IDC_ADD:
+                    MoveOne(hwnd, IDC_NOTINSTALLED, IDC_TOINSTALL);
                     return 0;
-                case ID_REMOVE:
-                    MoveOne(hwnd, ID_TOINSTALL, ID_NOTINSTALLED);
+                case IDC_REMOVE:
+                    MoveOne(hwnd, IDC_TOINSTALL, IDC_NOTINSTALLED);
                     return 0;
-                case ID_ADDALL:
-                    MoveAll(hwnd, ID_TOINSTALL);
+                case IDC_ADDALL:
+                    MoveAll(hwnd, IDC_TOINSTALL);
                     return 0;
-                case ID_REMOVEALL:
-                    MoveAll(hwnd, ID_NOTINSTALLED);
+                case IDC_REMOVEALL:
+                    MoveAll(hwnd, IDC_NOTINSTALLED);
                     return 0;
                 case DID_OK:
-                    Commit(hwnd, ID_NOTINSTALLED, 0);
-                    Commit(hwnd, ID_TOINSTALL, 1);
+                    Commit(hwnd, IDC_NOTINSTALLED, 0);
+                    Commit(hwnd, IDC_TOINSTALL, 1);
                     WinDismissDlg(hwnd, 1);
                     return 0;
                 case DID_CANCEL:

@@ -12,6 +12,7 @@
 #include "installation/percent.h"
 #include "installation/spawn.h"
 #include "pm/pm.h"
+#include "resources/ids.h"
 #include "sandbox.h"
 #include "steps.h"
 #include "ui/install.h"
@@ -19,8 +20,6 @@
 #include "ui/vokinst.h"
 
 namespace {
-
-enum { ID_INSTALLDLG = 1000, ID_PACKAGESDLG = 1001, ID_INSTALLINGDLG = 1003 };
 
 class WindowSystem : public ::testing::Test {
   protected:
@@ -158,7 +157,7 @@ struct PackagesCase {
     const char* name;
     const std::vector<std::string>* catalogue;
     std::vector<Act> acts;
-    std::vector<std::string> toInstall;    // list 102 before the last button
+    std::vector<std::string> toInstall;    // IDC_TOINSTALL before the last button
     std::vector<std::string> stillChosen;  // the selection then in the list moved from
     ULONG last;                            // 1 "~Ok" or 2 "~Cancel"
     const char* flags;                     // the optional flags afterwards
@@ -172,65 +171,67 @@ const PackagesCase kPackagesCases[] = {
     {"OkWithoutMoves", &kUnique, {}, {"Alpha", "Echo", "Golf"}, {}, DID_OK, "ynnnynynnn"},
     {"CancelForgetsMoves",
      &kUnique,
-     {Press(202)},
+     {Press(IDC_ADDALL)},
      {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Hotel", "India", "Juliet"},
      {},
      DID_CANCEL,
      "ynnnynynnn"},
     {"OneItemPerPressOfSeveralSelected",
      &kUnique,
-     {Pick(103, "Charlie"), Pick(103, "Foxtrot"), Pick(103, "India"), Press(201)},
+     {Pick(IDC_NOTINSTALLED, "Charlie"), Pick(IDC_NOTINSTALLED, "Foxtrot"),
+      Pick(IDC_NOTINSTALLED, "India"), Press(IDC_ADD)},
      {"Alpha", "Charlie", "Echo", "Golf"},
      {"Foxtrot", "India"},
      DID_OK,
      "ynynynynnn"},
     {"EachPressMovesTheNext",
      &kUnique,
-     {Pick(103, "Charlie"), Pick(103, "India"), Press(201), Press(201), Press(201)},
+     {Pick(IDC_NOTINSTALLED, "Charlie"), Pick(IDC_NOTINSTALLED, "India"), Press(IDC_ADD),
+      Press(IDC_ADD), Press(IDC_ADD)},
      {"Alpha", "Charlie", "Echo", "Golf", "India"},
      {},
      DID_OK,
      "ynynynynyn"},
     {"RemoveOne",
      &kUnique,
-     {Pick(102, "Echo"), Pick(102, "Golf"), Press(203)},
+     {Pick(IDC_TOINSTALL, "Echo"), Pick(IDC_TOINSTALL, "Golf"), Press(IDC_REMOVE)},
      {"Alpha", "Golf"},
      {"Golf"},
      DID_OK,
      "ynnnnnynnn"},
     {"MoveWithNothingSelected",
      &kUnique,
-     {Press(201), Press(203)},
+     {Press(IDC_ADD), Press(IDC_REMOVE)},
      {"Alpha", "Echo", "Golf"},
      {},
      DID_OK,
      "ynnnynynnn"},
     {"AddAllThenOk",
      &kUnique,
-     {Pick(103, "Delta"), Press(202)},
+     {Pick(IDC_NOTINSTALLED, "Delta"), Press(IDC_ADDALL)},
      {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Hotel", "India", "Juliet"},
      {},
      DID_OK,
      "yyyyyyyyyy"},
-    {"RemoveAllThenOk", &kUnique, {Press(204)}, {}, {}, DID_OK, "nnnnnnnnnn"},
+    {"RemoveAllThenOk", &kUnique, {Press(IDC_REMOVEALL)}, {}, {}, DID_OK, "nnnnnnnnnn"},
     // Alpha, Echo and Golf were selected and stand above the first visible item.
     {"ScrolledListCommittedWhole",
      &kUnique,
-     {Press(204), Scroll(103, 7)},
+     {Press(IDC_REMOVEALL), Scroll(IDC_NOTINSTALLED, 7)},
      {},
      {},
      DID_OK,
      "nnnnnnnnnn"},
     {"ScrolledToInstallListCommittedWhole",
      &kUnique,
-     {Press(202), Scroll(102, 8)},
+     {Press(IDC_ADDALL), Scroll(IDC_TOINSTALL, 8)},
      {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Hotel", "India", "Juliet"},
      {},
      DID_OK,
      "yyyyyyyyyy"},
     {"RequiredListSelectionDoesNothing",
      &kUnique,
-     {Pick(101, "Required two"), Press(201)},
+     {Pick(IDC_REQUIRED, "Required two"), Press(IDC_ADD)},
      {"Alpha", "Echo", "Golf"},
      {},
      DID_OK,
@@ -238,7 +239,7 @@ const PackagesCase kPackagesCases[] = {
     {"SharedDescriptionSetTogetherOn", &kShared, {}, {"Alpha", "Bravo"}, {}, DID_OK, "yyyn"},
     {"SharedDescriptionSetTogetherOff",
      &kShared,
-     {Pick(102, "Bravo"), Press(203)},
+     {Pick(IDC_TOINSTALL, "Bravo"), Press(IDC_REMOVE)},
      {"Alpha"},
      {},
      DID_OK,
@@ -254,9 +255,9 @@ TEST_P(PackagesDialog, CommitsTheListsOnOkOnly) {
         WhenShown("Packages to Install", [act](HWND dlg) { Perform(dlg, act); });
     }
     WhenShown("Packages to Install", [&](HWND dlg) {
-        EXPECT_EQ(Items(dlg, 102), c.toInstall);
-        std::vector<std::string> chosen = Selected(dlg, 103);
-        for (const std::string& item : Selected(dlg, 102)) {
+        EXPECT_EQ(Items(dlg, IDC_TOINSTALL), c.toInstall);
+        std::vector<std::string> chosen = Selected(dlg, IDC_NOTINSTALLED);
+        for (const std::string& item : Selected(dlg, IDC_TOINSTALL)) {
             chosen.push_back(item);
         }
         EXPECT_EQ(chosen, c.stillChosen);
@@ -264,7 +265,7 @@ TEST_P(PackagesDialog, CommitsTheListsOnOkOnly) {
     });
     DismissIfOpen("Packages to Install");
     ULONG result =
-        WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, PackagesDlgProc, NULLHANDLE, ID_PACKAGESDLG, nullptr);
+        WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, PackagesDlgProc, NULLHANDLE, IDD_PACKAGES, nullptr);
     EXPECT_EQ(result, 1u);
     EXPECT_EQ(OptionalFlags(), c.flags);
 }
@@ -275,13 +276,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, PackagesDialog, ::testing::ValuesIn(kPackagesCas
 TEST_F(WindowSystem, PackagesListsHoldTheCatalogueSorted) {
     LoadCatalogue(kUnique);
     WhenShown("Packages to Install", [](HWND dlg) {
-        EXPECT_EQ(Items(dlg, 101), (std::vector<std::string>{"Required one", "Required two"}));
-        EXPECT_EQ(Items(dlg, 103), (std::vector<std::string>{"Bravo", "Charlie", "Delta", "Foxtrot",
-                                                             "Hotel", "India", "Juliet"}));
+        EXPECT_EQ(Items(dlg, IDC_REQUIRED),
+                  (std::vector<std::string>{"Required one", "Required two"}));
+        EXPECT_EQ(Items(dlg, IDC_NOTINSTALLED),
+                  (std::vector<std::string>{"Bravo", "Charlie", "Delta", "Foxtrot", "Hotel",
+                                            "India", "Juliet"}));
         pm::ClickControl(dlg, DID_CANCEL);
     });
     DismissIfOpen("Packages to Install");
-    WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, PackagesDlgProc, NULLHANDLE, ID_PACKAGESDLG, nullptr);
+    WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, PackagesDlgProc, NULLHANDLE, IDD_PACKAGES, nullptr);
 }
 
 // ---- Installing dialog --------------------------------------------------------------
@@ -351,7 +354,7 @@ TEST_P(Installing, ExtractsEveryQueuedArchiveAndNamesTheFailures) {
         return box != NULLHANDLE;
     });
     ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE,
-                             ID_INSTALLINGDLG, nullptr);
+                             IDD_INSTALLING, nullptr);
     EXPECT_EQ(result, c.result);
     std::vector<std::string> calls;
     for (const char* archive : {"r1.zip", "r2.zip", "o1.zip", "o3.zip"}) {
@@ -371,7 +374,7 @@ TEST_F(InFolder, EmptyQueueEndsAtOnceWithZero) {
     WriteFakeExtractor(folder_.path(), "0");
     DismissIfOpen("Installing ...");
     ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE,
-                             ID_INSTALLINGDLG, nullptr);
+                             IDD_INSTALLING, nullptr);
     EXPECT_EQ(result, 0u);
     EXPECT_TRUE(ExtractorCalls(folder_.path()).empty());
 }
@@ -382,7 +385,7 @@ struct Opening {
     const char* name;
     const char* drives;
     const char* instDir;
-    const char* shown;  // entry field 104 and InstDir afterwards
+    const char* shown;  // IDC_DIRECTORY and InstDir afterwards
     const char* drive;  // the combo box's text
     bool canStart;
 };
@@ -407,19 +410,20 @@ TEST_P(InstallParameters, EntryFieldDriveListAndInstDirAgree) {
     std::strcpy(Drives, c.drives);
     std::strcpy(InstDir, c.instDir);
     WhenShown("Install Parameters", [&](HWND dlg) {
-        EXPECT_EQ(pm::WindowText(WinWindowFromID(dlg, 104)), c.shown);
-        EXPECT_EQ(pm::WindowText(WinWindowFromID(dlg, 105)), c.drive);
-        EXPECT_EQ(WinIsWindowEnabled(WinWindowFromID(dlg, 102)) != FALSE, c.canStart);
+        EXPECT_EQ(pm::WindowText(WinWindowFromID(dlg, IDC_DIRECTORY)), c.shown);
+        EXPECT_EQ(pm::WindowText(WinWindowFromID(dlg, IDC_DRIVE)), c.drive);
+        EXPECT_EQ(WinIsWindowEnabled(WinWindowFromID(dlg, IDC_START)) != FALSE, c.canStart);
         std::vector<std::string> letters;
         for (const char* d = c.drives; *d; d++) {
             letters.push_back(std::string(1, *d));
         }
-        EXPECT_EQ(Items(dlg, 105), letters);
-        EXPECT_EQ(WinSendDlgItemMsg(dlg, 101, BM_QUERYCHECK, MPVOID, MPVOID), MRFROMLONG(1));
+        EXPECT_EQ(Items(dlg, IDC_DRIVE), letters);
+        EXPECT_EQ(WinSendDlgItemMsg(dlg, IDC_UPDATECONFIG, BM_QUERYCHECK, MPVOID, MPVOID),
+                  MRFROMLONG(1));
         pm::ClickControl(dlg, DID_CANCEL);
     });
     DismissIfOpen("Install Parameters");
-    WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallDlgProc, NULLHANDLE, ID_INSTALLDLG, nullptr);
+    WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallDlgProc, NULLHANDLE, IDD_INSTALL, nullptr);
     EXPECT_EQ(InstDir, std::string(c.canStart ? c.shown : c.instDir));
 }
 
@@ -430,14 +434,15 @@ TEST_F(WindowSystem, PickingADriveSetsEntryFieldAndInstDir) {
     LoadCatalogue(kSmall);
     std::strcpy(Drives, "cde");
     std::strcpy(InstDir, "D:\\");
-    WhenShown("Install Parameters", [](HWND dlg) { pm::PickItem(WinWindowFromID(dlg, 105), "e"); });
+    WhenShown("Install Parameters",
+              [](HWND dlg) { pm::PickItem(WinWindowFromID(dlg, IDC_DRIVE), "e"); });
     WhenShown("Install Parameters", [](HWND dlg) {
-        EXPECT_EQ(pm::WindowText(WinWindowFromID(dlg, 104)), "e:\\");
+        EXPECT_EQ(pm::WindowText(WinWindowFromID(dlg, IDC_DIRECTORY)), "e:\\");
         EXPECT_STREQ(InstDir, "e:\\");
         pm::ClickControl(dlg, DID_CANCEL);
     });
     DismissIfOpen("Install Parameters");
-    WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallDlgProc, NULLHANDLE, ID_INSTALLDLG, nullptr);
+    WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallDlgProc, NULLHANDLE, IDD_INSTALL, nullptr);
 }
 
 // The darkest pixel of the lower half of a control (a static text lies over
@@ -464,13 +469,13 @@ TEST_F(WindowSystem, ControlsLookEnabledAgainAfterTheNestedDialog) {
     std::strcpy(Drives, "cd");
     ULONG text = 0, box = 0;
     WhenShown("Install Parameters", [](HWND dlg) {
-        pm::ClickControl(dlg, 101);
-        pm::ClickControl(dlg, 100);
+        pm::ClickControl(dlg, IDC_UPDATECONFIG);
+        pm::ClickControl(dlg, IDC_PACKAGES);
     });
     WhenShown("Packages to Install", [](HWND dlg) { pm::ClickControl(dlg, DID_CANCEL); });
     WhenGone("Packages to Install", [&] {
         HWND dlg = pm::FindWindowByTitle("Install Parameters");
-        HWND check = WinWindowFromID(dlg, 101);
+        HWND check = WinWindowFromID(dlg, IDC_UPDATECONFIG);
         text = DarkestOfLowerHalf(check);
         RECTL r{};
         WinQueryWindowRect(check, &r);
@@ -479,7 +484,7 @@ TEST_F(WindowSystem, ControlsLookEnabledAgainAfterTheNestedDialog) {
     });
     DismissIfOpen("Packages to Install");
     DismissIfOpen("Install Parameters");
-    WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallDlgProc, NULLHANDLE, ID_INSTALLDLG, nullptr);
+    WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallDlgProc, NULLHANDLE, IDD_INSTALL, nullptr);
     EXPECT_EQ(text, 0x000000u);
     EXPECT_EQ(box, 0xFFFFFFu) << "the unchecked box is white inside";
 }
@@ -511,11 +516,11 @@ TEST_P(SizeText, ShowsMegabytesWithTwoDecimals) {
     std::strcpy(Drives, "cd");
     std::string shown;
     WhenShown("Install Parameters", [&](HWND dlg) {
-        shown = pm::WindowText(WinWindowFromID(dlg, 103));
+        shown = pm::WindowText(WinWindowFromID(dlg, IDC_SIZE));
         pm::ClickControl(dlg, DID_CANCEL);
     });
     DismissIfOpen("Install Parameters");
-    WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallDlgProc, NULLHANDLE, ID_INSTALLDLG, nullptr);
+    WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallDlgProc, NULLHANDLE, IDD_INSTALL, nullptr);
     EXPECT_EQ(shown, GetParam().text);
 }
 
