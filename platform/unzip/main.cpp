@@ -1,228 +1,187 @@
 // unzip.exe: the extractor the installer starts as "unzip.exe ARCHIVE -d DIR".
-// It maps both drive paths to host paths, checks the archive's central
-// directory so that no entry could land outside DIR, and then becomes the
-// host's unzip, which extracts the archive.
+// It maps both drive paths to host paths and extracts the archive itself,
+// with one zip parser: every entry is checked before anything is written,
+// and what is written is exactly what that parser read. Entries that are
+// not plain files or folders, unsafe names and encrypted entries refuse the
+// whole archive. Files are replaced without asking; nothing is written
+// outside DIR, which the kernel enforces. It never reads the terminal and
+// dies with the program that started it.
 //
-// Exit status: that of the host's unzip (0 done, 1 warnings, ...), or
-//   9   the archive cannot be opened, or its central directory read
-//   10  a command line other than "ARCHIVE -d DIR", or a path with no host name
-//   11  the archive holds a symbolic link, an absolute path or a ".." component
-//   127 the host has no unzip program
+// Exit statuses are in status.h.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
-#include <cctype>
-#include <cerrno>
+#include <algorithm>
+#include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "landlock.h"
+#include "names.h"
 #include "pm/dos.h"
+#include "reader.h"
+#include "status.h"
+#include "target.h"
+
+namespace unzip {
+
+std::string shownArchive;
+
+void Complain(const std::string& message) {
+    std::fprintf(stderr, "unzip.exe: %s%s%s\n", shownArchive.c_str(),
+                 shownArchive.empty() ? "" : ": ", message.c_str());
+}
 
 namespace {
 
-constexpr int kArchiveMissing = 9;
-constexpr int kBadCommandLine = 10;
-constexpr int kUnsafeArchive = 11;
-constexpr int kNoHostUnzip = 127;
-
-void Complain(const std::string& message) {
-    std::fprintf(stderr, "unzip.exe: %s\n", message.c_str());
-}
-
-std::optional<std::string> HostPath(const char* path) {
+std::string HostPath(const std::string& path) {
     std::vector<char> host(4096);
-    if (DosQueryHostPath(path, host.data(), static_cast<ULONG>(host.size())) != NO_ERROR) {
-        return std::nullopt;
+    if (DosQueryHostPath(path.c_str(), host.data(), static_cast<ULONG>(host.size())) != NO_ERROR) {
+        throw Failure{kBadCommandLine, "no host path for " + path};
     }
-    return std::string(host.data());
+    return host.data();
 }
 
-// A relative path could start with "-" and be read as an option.
-std::string NotAnOption(const std::string& path) {
-    return path.empty() || path[0] == '/' ? path : "./" + path;
-}
-
-std::string HostUnzip() {
-    const char* chosen = std::getenv("PM_UNZIP");
-    return chosen && *chosen ? chosen : "/usr/bin/unzip";
-}
-
-// These would add options of the environment's choosing, such as "-:",
-// which lets entries leave the target folder.
-void ClearUnzipOptions() {
-    for (const char* name : {"UNZIP", "UNZIPOPT", "ZIPINFO", "ZIPINFOOPT"}) {
-        unsetenv(name);
+// O_NONBLOCK, so that a FIFO in its place cannot hold the open.
+int OpenArchive(const std::string& given) {
+    std::string host = HostPath(given);
+    int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        throw Failure{kNoArchive, "cannot open the archive (" + host + ")"};
     }
+    return fd;
 }
 
-// Gives the host's unzip the null device as its standard input.
-bool StdinFromNull() {
-    int null = open("/dev/null", O_RDONLY);
-    if (null < 0) {
-        Complain(std::string("cannot open /dev/null: ") + std::strerror(errno));
-        return false;
+// Where the target's host path starts: its drive's root, or for a
+// relative path the start folder.
+std::string TargetBase(const std::string& given) {
+    if (given.size() >= 2 && given[1] == ':') {
+        return HostPath(given.substr(0, 2) + "\\");
     }
-    if (null != STDIN_FILENO) {
-        dup2(null, STDIN_FILENO);
-        close(null);
-    }
-    return true;
+    return HostPath(given[0] == '\\' || given[0] == '/' ? "\\" : ".");
 }
 
-// Replaces this process by the host's unzip; returns only when that fails.
-int BecomeUnzip(const std::string& unzip, const std::vector<std::string>& args) {
-    std::vector<char*> argv{const_cast<char*>("unzip")};
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    std::fflush(nullptr);
-    execv(unzip.c_str(), argv.data());
-    Complain("cannot start " + unzip + ": " + std::strerror(errno));
-    return kNoHostUnzip;
-}
-
-bool IsAbsolute(const std::string& name) {
-    bool driveLetter =
-        name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
-    return driveLetter || (!name.empty() && (name[0] == '/' || name[0] == '\\'));
-}
-
-bool HasParentComponent(const std::string& name) {
+Path Components(const std::string& host) {
+    Path path;
     size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) {
-            end = name.size();
-        }
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2) {
-            return true;
+    while (start < host.size()) {
+        size_t end = std::min(host.find('/', start), host.size());
+        std::string part = host.substr(start, end - start);
+        if (!part.empty() && part != ".") {
+            path.push_back(part);
         }
         start = end + 1;
     }
-    return false;
+    return path;
 }
 
-std::optional<std::string> UnsafeName(const std::string& name) {
-    if (IsAbsolute(name)) {
-        return "entry \"" + name + "\" is an absolute path";
+bool IsBeneath(const std::string& host, const std::string& base) {
+    return host.compare(0, base.size(), base) == 0 &&
+           (host.size() == base.size() || host[base.size()] == '/' || base.back() == '/');
+}
+
+// The target's base folder, and in below the components from it down to
+// the target.
+int OpenTargetBase(const std::string& given, Path& below) {
+    std::string host = HostPath(given);
+    std::string base = TargetBase(given);
+    bool relative = base == ".";
+    below = Components(relative ? host : host.substr(std::min(base.size(), host.size())));
+    if ((!relative && !IsBeneath(host, base)) ||
+        std::find(below.begin(), below.end(), "..") != below.end()) {
+        throw Failure{kBadCommandLine, "the folder " + given + " is outside its drive"};
     }
-    if (HasParentComponent(name)) {
-        return "entry \"" + name + "\" has a \"..\" component";
+    int fd = open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        throw Failure{kDiskFull, "cannot open the folder " + given + " (" + base + ")"};
+    }
+    return fd;
+}
+
+std::optional<Failure> Refusal(const Entry& entry) {
+    std::string named = "entry \"" + entry.name + "\"";
+    if (!SafeComponents(entry.name)) {
+        return Failure{kUnsafe,
+                       "refused: " + named + " has an absolute, drive, \"..\" or empty name"};
+    }
+    if (entry.link || entry.kind == Entry::Kind::Other) {
+        return Failure{kUnsafe, "refused: " + named + " is a link, device, FIFO or socket"};
+    }
+    if (entry.encrypted) {
+        return Failure{kUnsupported, named + " is encrypted"};
     }
     return std::nullopt;
 }
 
-// A Unix file type of symbolic link in the external attributes, whatever
-// system the entry claims to come from.
-bool IsSymbolicLink(zip_t* zip, zip_uint64_t index) {
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) != 0) {
-        return true;
-    }
-    return ((attributes >> 16) & S_IFMT) == S_IFLNK;
-}
-
-// The name is checked both as stored and as decoded, since a name in the
-// entry's Unicode extra field may take the stored one's place.
-std::optional<std::string> UnsafeEntry(zip_t* zip, zip_uint64_t index) {
-    std::string name;
-    for (zip_flags_t flags : {ZIP_FL_ENC_RAW, ZIP_FL_ENC_GUESS}) {
-        const char* text = zip_get_name(zip, index, flags);
-        if (!text) {
-            return "entry " + std::to_string(index) + " has no readable name";
-        }
-        name = text;
-        if (auto reason = UnsafeName(name)) {
-            return reason;
+void CheckEveryEntry(int archive) {
+    ZipReader reader(archive);
+    Entry entry;
+    while (reader.Next(entry)) {
+        if (auto refusal = Refusal(entry)) {
+            throw *refusal;
         }
     }
-    if (IsSymbolicLink(zip, index)) {
-        return "entry \"" + name + "\" is a symbolic link";
-    }
-    return std::nullopt;
 }
 
-// Why the archive must not be extracted, or nothing when it is safe.
-std::optional<std::string> UnsafeArchive(zip_t* zip) {
-    zip_int64_t count = zip_get_num_entries(zip, 0);
-    for (zip_int64_t index = 0; index < count; ++index) {
-        if (auto reason = UnsafeEntry(zip, static_cast<zip_uint64_t>(index))) {
-            return reason;
+// The same checks again: the parse is the same, so they hold, unless the
+// archive was changed in between.
+int ExtractEveryEntry(int archive, Target& target) {
+    ZipReader reader(archive);
+    int status = kDone;
+    Entry entry;
+    while (reader.Next(entry)) {
+        if (auto refusal = Refusal(entry)) {
+            throw *refusal;
         }
-    }
-    return std::nullopt;
-}
-
-// Reads the central directory through a copy of the descriptor, which
-// libzip closes; 0 when every entry is safe.
-int CheckArchive(int fd, const char* given) {
-    int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    int error = 0;
-    zip_t* zip = copy < 0 ? nullptr : zip_fdopen(copy, 0, &error);
-    if (!zip) {
-        if (copy >= 0) {
-            close(copy);
+        Path path = *SafeComponents(entry.name);
+        const timespec times[2] = {entry.accessed, entry.modified};
+        if (entry.kind == Entry::Kind::Folder) {
+            target.MakeFolder(path, entry.mode, times);
+            continue;
         }
-        Complain(std::string("cannot read the directory of archive ") + given);
-        return kArchiveMissing;
+        int written = target.WriteFile(path, entry.mode, times,
+                                       [&](const DataSink& sink) { return reader.CopyData(sink); });
+        status = std::max(status, written);
     }
-    std::optional<std::string> reason = UnsafeArchive(zip);
-    zip_discard(zip);
-    if (reason) {
-        Complain(std::string("refusing ") + given + ": " + *reason);
-        return kUnsafeArchive;
-    }
-    return 0;
+    target.SetFolderAttributes();
+    return std::max(status, reader.status());
 }
 
-// The archive is opened once: the check reads it through the descriptor,
-// and the host's unzip as /dev/fd/N, so the archive checked is the archive
-// extracted, and its name cannot act as a wildcard pattern selecting other
-// archives.
-int Extract(const std::string& unzip, const char* given, const std::string& archive,
-            const std::string& folder) {
-    if (!StdinFromNull()) {
-        return kNoHostUnzip;
-    }
-    int fd = open(archive.c_str(), O_RDONLY);
-    struct stat info;
-    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        Complain(std::string("cannot open archive ") + given + " (" + archive + ")");
-        return kArchiveMissing;
-    }
-    if (int status = CheckArchive(fd, given)) {
-        return status;
-    }
-    std::string opened = "/dev/fd/" + std::to_string(fd);
-    return BecomeUnzip(unzip, {"-o", "-qq", opened, "-d", NotAnOption(folder)});
+// The writes are confined before the archive is read; the target's missing
+// folders are made only once the archive has passed.
+int Run(const std::string& archiveName, const std::string& folder) {
+    int archive = OpenArchive(archiveName);
+    Path missing;
+    int base = OpenTargetBase(folder, missing);
+    int existing = OpenExistingPart(base, missing);
+    close(base);
+    RestrictWritesTo(existing);
+    CheckEveryEntry(archive);
+    Target target(OpenFolder(existing, missing));
+    close(existing);
+    return ExtractEveryEntry(archive, target);
 }
 
 }  // namespace
+}  // namespace unzip
 
 int main(int argc, char** argv) {
+    using namespace unzip;
     if (argc != 4 || std::strcmp(argv[2], "-d") != 0) {
         Complain("usage: unzip.exe ARCHIVE -d DIRECTORY");
         return kBadCommandLine;
     }
-    std::optional<std::string> archive = HostPath(argv[1]);
-    std::optional<std::string> folder = HostPath(argv[3]);
-    if (!archive || !folder) {
-        Complain(std::string("no host path for ") + (archive ? argv[3] : argv[1]));
-        return kBadCommandLine;
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    shownArchive = argv[1];
+    try {
+        return Run(argv[1], argv[3]);
+    } catch (const Failure& failure) {
+        Complain(failure.message);
+        return failure.status;
     }
-    std::string unzip = HostUnzip();
-    if (access(unzip.c_str(), X_OK) != 0) {
-        Complain("the host has no unzip program at " + unzip + " (install the unzip package)");
-        return kNoHostUnzip;
-    }
-    ClearUnzipOptions();
-    return Extract(unzip, argv[1], *archive, *folder);
 }

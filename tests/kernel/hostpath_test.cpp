@@ -29,7 +29,7 @@ class HostPathTest : public ::testing::Test {
 
 struct MappedCase {
     const char* drivePath;
-    const char* expected;  // below the drive's folder; "" for the folder itself
+    std::string expected;  // below the drive's folder; "" for the folder itself
 };
 
 TEST_F(HostPathTest, DrivePathsMapIntoTheDriveFolderIgnoringCase) {
@@ -52,17 +52,51 @@ TEST_F(HostPathTest, DrivePathsMapIntoTheDriveFolderIgnoringCase) {
     }
 }
 
-TEST_F(HostPathTest, PathsWithoutDriveStayRelativeToTheStartFolder) {
+// The start folder is E:'s root: relative paths stay relative to it, rooted
+// ones are on the current drive, E:.
+TEST_F(HostPathTest, PathsWithoutDriveStayOnTheCurrentDrive) {
     const MappedCase cases[] = {
         {"x.zip", "x.zip"},
         {"sub\\x.zip", "sub/x.zip"},
         {"kit\\BIN\\tool.exe", "Kit/Bin/Tool.EXE"},
+        {"kit\\..\\readme", "readme"},
+        {"", "."},
+        {"\\config.sys", root / "e/CONFIG.SYS"},
+        {"/kit/bin", root / "e/Kit/Bin"},
+        {"\\", root / "e"},
     };
     for (const auto& c : cases) {
         char host[4096] = "";
         EXPECT_EQ(DosQueryHostPath(c.drivePath, host, sizeof host), NO_ERROR) << c.drivePath;
-        EXPECT_STREQ(host, c.expected) << c.drivePath;
+        EXPECT_EQ(host, c.expected) << c.drivePath;
     }
+}
+
+// From a folder inside a drive, ".." climbs up to the drive's root.
+TEST_F(HostPathTest, RelativePathsClimbOnlyWithinTheDrive) {
+    ScopedCwd inKit(root / "e/Kit/Bin");
+    const MappedCase cases[] = {
+        {"..\\..\\config.sys", "../../CONFIG.SYS"},
+        {"..\\bin\\tool.exe", "../Bin/Tool.EXE"},
+    };
+    for (const auto& c : cases) {
+        char host[4096] = "";
+        EXPECT_EQ(DosQueryHostPath(c.drivePath, host, sizeof host), NO_ERROR) << c.drivePath;
+        EXPECT_EQ(host, c.expected) << c.drivePath;
+    }
+    char host[4096] = "untouched";
+    EXPECT_EQ(DosQueryHostPath("..\\..\\..\\x", host, sizeof host), ERROR_ACCESS_DENIED);
+    EXPECT_STREQ(host, "untouched");
+}
+
+// A start folder outside every drive is as far as ".." goes.
+TEST_F(HostPathTest, StartFolderOutsideTheDrivesIsTheLimit) {
+    MakeFolders(root / "kit/sub");
+    ScopedCwd inKit(root / "kit/sub");
+    char host[4096] = "";
+    EXPECT_EQ(DosQueryHostPath("..\\sub\\x.zip", host, sizeof host), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(DosQueryHostPath("x.zip", host, sizeof host), NO_ERROR);
+    EXPECT_STREQ(host, "x.zip");
 }
 
 struct RefusedCase {
@@ -77,6 +111,9 @@ TEST_F(HostPathTest, RefusesPathsLeavingTheDriveAndUnmappedDrives) {
         {"e:/kit/../../e/config.sys", ERROR_ACCESS_DENIED},
         {"e:\\.\\kit\\.\\..\\..", ERROR_ACCESS_DENIED},
         {"e:..\\x", ERROR_ACCESS_DENIED},
+        {"\\..\\x", ERROR_ACCESS_DENIED},
+        {"/../..", ERROR_ACCESS_DENIED},
+        {"..\\x", ERROR_ACCESS_DENIED},
         {"f:\\config.sys", ERROR_INVALID_DRIVE},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,8 @@
 // Appends to the file named by RECORDER_LOG how it was started: its
-// arguments, whether standard input is the null device, and the variables
-// named in RECORDER_ENV. Ends with the status RECORDER_EXIT, or by a signal
-// when RECORDER_SIGNAL is set.
+// arguments, its process id, whether standard input is the null device, and
+// the variables named in RECORDER_ENV. Then sleeps RECORDER_SLEEP seconds,
+// if set, and ends with the status RECORDER_EXIT, or by a signal when
+// RECORDER_SIGNAL is set.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@ void WriteRecord(std::ostream& out, int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         out << "arg " << argv[i] << '\n';
     }
+    out << "pid " << getpid() << '\n';
     out << "stdin " << (StdinIsNullDevice() ? "null" : "other") << '\n';
     const char* names = std::getenv("RECORDER_ENV");
     std::istringstream list(names ? names : "");
@@ -40,6 +42,9 @@ int main(int argc, char** argv) {
     if (const char* log = std::getenv("RECORDER_LOG")) {
         std::ofstream out(log, std::ios::app);
         WriteRecord(out, argc, argv);
+    }
+    if (const char* seconds = std::getenv("RECORDER_SLEEP")) {
+        sleep(static_cast<unsigned>(std::atoi(seconds)));
     }
     if (std::getenv("RECORDER_SIGNAL")) {
         kill(getpid(), SIGKILL);

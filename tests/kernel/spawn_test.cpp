@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -12,6 +15,8 @@
 
 using namespace kerneltest;
 
+extern char** environ;
+
 namespace {
 
 class SpawnTest : public ::testing::Test {
@@ -22,6 +27,7 @@ class SpawnTest : public ::testing::Test {
         env.Set("RECORDER_EXIT", std::nullopt);
         env.Set("RECORDER_SIGNAL", std::nullopt);
         env.Set("RECORDER_ENV", std::nullopt);
+        env.Set("RECORDER_SLEEP", std::nullopt);
     }
 
     // spawnl with up to eight arguments after arg0; the rest stay NULL.
@@ -53,7 +59,7 @@ TEST_F(SpawnTest, PassesExactlyTheArgumentVectorWithNullInput) {
     for (const auto& argv : vectors) {
         SCOPED_TRACE(argv[0]);
         std::filesystem::remove(log);
-        ASSERT_EQ(Spawn(RECORDER, argv), 0);
+        ASSERT_EQ(Spawn(RECORDER_NAME, argv), 0);
         std::vector<Record> records = ReadRecords(log);
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].argv, argv);
@@ -64,21 +70,38 @@ TEST_F(SpawnTest, PassesExactlyTheArgumentVectorWithNullInput) {
 TEST_F(SpawnTest, WaitReturnsTheExitStatus) {
     for (int status : {0, 1, 3, 42, 255}) {
         env.Set("RECORDER_EXIT", std::to_string(status));
-        EXPECT_EQ(Spawn(RECORDER, {"recorder"}), status);
+        EXPECT_EQ(Spawn(RECORDER_NAME, {"recorder"}), status);
     }
 }
 
 TEST_F(SpawnTest, ProgramEndedByASignalGivesMinusOne) {
     env.Set("RECORDER_SIGNAL", "1");
-    EXPECT_EQ(Spawn(RECORDER, {"recorder"}), -1);
+    EXPECT_EQ(Spawn(RECORDER_NAME, {"recorder"}), -1);
     EXPECT_EQ(ReadRecords(log).size(), 1u);
 }
 
-TEST_F(SpawnTest, NoWaitReturnsTheProcessId) {
-    int pid = spawnl(P_NOWAIT, RECORDER, "recorder", nullptr);
+// Whether the process is gone or only a zombie.
+bool HasEnded(int pid) {
+    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t end = stat.rfind(')');
+    return end == std::string::npos || stat.compare(end + 2, 1, "Z") == 0;
+}
+
+// Whether the process has gone altogether, waiting up to five seconds.
+bool Vanishes(int pid) {
+    for (int i = 0; i < 500; ++i) {
+        if (!PathExists("/proc/" + std::to_string(pid))) {
+            return true;
+        }
+        usleep(10000);
+    }
+    return false;
+}
+
+TEST_F(SpawnTest, NoWaitReturnsTheProcessIdAndReapsIt) {
+    int pid = spawnl(P_NOWAIT, RECORDER_NAME, "recorder", nullptr);
     ASSERT_GT(pid, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(Vanishes(pid)) << "left as a zombie";
     EXPECT_EQ(ReadRecords(log).size(), 1u);
 }
 
@@ -87,6 +110,82 @@ TEST_F(SpawnTest, BareNameIsFoundBesideTheRunningProgram) {
     EXPECT_EQ(Spawn(RECORDER_NAME, {"beside"}), 0);
     ASSERT_EQ(ReadRecords(log).size(), 1u);
     EXPECT_EQ(ReadRecords(log)[0].argv, std::vector<std::string>{"beside"});
+}
+
+struct LookupCase {
+    std::vector<std::pair<const char*, const char*>> placed;  // folder, file name
+    const char* asked;
+    const char* found;  // the folder whose program ran, or "" for none
+};
+
+// An installed tree: prefix/bin/spawner, started from the folder "work",
+// and programs there, beside it and in prefix/libexec/spawner/.
+TEST_F(SpawnTest, BareNameIsLookedForInTheCurrentOwnAndLibexecFoldersIgnoringCase) {
+    const LookupCase cases[] = {
+        {{{"work", "tool.exe"}, {"prefix/bin", "tool.exe"}, {"prefix/libexec/spawner", "tool.exe"}},
+         "tool.exe",
+         "work"},
+        {{{"prefix/bin", "tool.exe"}, {"prefix/libexec/spawner", "tool.exe"}},
+         "tool.exe",
+         "prefix/bin"},
+        {{{"prefix/libexec/spawner", "tool.exe"}}, "tool.exe", "prefix/libexec/spawner"},
+        {{{"work", "Tool.Exe"}}, "TOOL.EXE", "work"},
+        {{{"prefix/libexec/spawner", "tool.exe"}}, "Tool.exe", "prefix/libexec/spawner"},
+        {{{"prefix/libexec/other", "tool.exe"}}, "tool.exe", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked + std::string(" found in ") + c.found);
+        TempDir tree;
+        for (const char* sub : {"work", "prefix/bin"}) {
+            MakeFolders(tree / sub);
+        }
+        std::filesystem::copy_file(SPAWNER, tree / "prefix/bin/spawner");
+        for (const auto& [where, name] : c.placed) {
+            MakeFolders(tree / where);
+            MakeScript(tree / where + "/" + name,
+                       std::string("echo ") + where + " > \"$RECORDER_LOG\"");
+        }
+        ScopedCwd inWork(tree / "work");
+        std::filesystem::remove(log);
+        int status = kerneltest::Run({tree / "prefix/bin/spawner", c.asked}).status;
+        if (*c.found) {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(ReadFile(log), std::string(c.found) + "\n");
+        } else {
+            EXPECT_EQ(status, 255);
+            EXPECT_FALSE(PathExists(log));
+        }
+    }
+}
+
+// The caller is killed while its program runs: the program dies with it.
+TEST_F(SpawnTest, WaitedForProgramDiesWithItsCaller) {
+    env.Set("RECORDER_SLEEP", "60");
+    int caller = -1;
+    {
+        std::vector<char*> argv{const_cast<char*>(SPAWNER), const_cast<char*>(RECORDER_NAME),
+                                nullptr};
+        ASSERT_EQ(posix_spawn(&caller, SPAWNER, nullptr, nullptr, argv.data(), environ), 0);
+    }
+    int program = 0;
+    for (int i = 0; i < 500 && program == 0; ++i) {
+        std::vector<Record> records = ReadRecords(log);
+        program = records.empty() ? 0 : records[0].pid;
+        usleep(10000);
+    }
+    ASSERT_GT(program, 0) << "the program never started";
+    EXPECT_FALSE(HasEnded(program));
+    kill(caller, SIGKILL);
+    waitpid(caller, nullptr, 0);
+    bool ended = false;
+    for (int i = 0; i < 500 && !ended; ++i) {
+        ended = HasEnded(program);
+        usleep(10000);
+    }
+    EXPECT_TRUE(ended) << "the program outlived its caller";
+    if (!ended) {
+        kill(program, SIGKILL);
+    }
 }
 
 TEST_F(SpawnTest, CurrentFolderComesBeforeTheProgramsFolder) {

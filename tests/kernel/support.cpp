@@ -58,6 +58,8 @@ void ReadRecordLine(const std::string& line, Record& record) {
     std::string rest = line.size() > kind.size() ? line.substr(kind.size() + 1) : "";
     if (kind == "arg") {
         record.argv.push_back(rest);
+    } else if (kind == "pid") {
+        record.pid = std::stoi(rest);
     } else if (kind == "stdin") {
         record.stdinIsNull = rest == "null";
     } else if (kind == "env") {
@@ -70,25 +72,21 @@ void ReadRecordLine(const std::string& line, Record& record) {
     }
 }
 
-std::string Hex(const std::string& bytes) {
-    std::ostringstream hex;
-    for (unsigned char c : bytes) {
-        hex << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(c);
+std::string JsonString(const std::string& text) {
+    std::ostringstream out;
+    out << '"';
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out << '\\' << c;
+        } else if (c < 0x20) {
+            out << "\\u" << std::hex << std::setw(4) << std::setfill('0') << int(c) << std::dec;
+        } else {
+            out << c;
+        }
     }
-    return bytes.empty() ? "-" : hex.str();
+    out << '"';
+    return out.str();
 }
-
-const char* const kZipMaker = R"(import sys, zipfile
-def unhex(text):
-    return b"" if text == "-" else bytes.fromhex(text)
-with zipfile.ZipFile(sys.argv[1], "w") as archive:
-    for line in open(sys.argv[2]):
-        kind, name, data = line.split()
-        info = zipfile.ZipInfo(unhex(name).decode())
-        info.create_system = 3
-        info.external_attr = (0o120777 if kind == "link" else 0o100644) << 16
-        archive.writestr(info, unhex(data))
-)";
 
 }  // namespace
 
@@ -130,16 +128,30 @@ RunResult Run(const std::vector<std::string>& argv) {
     return result;
 }
 
-void MakeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
-    TempDir scratch;
-    std::ostringstream spec;
-    for (const ZipEntry& entry : entries) {
-        spec << (entry.symlink ? "link " : "file ") << Hex(entry.name) << ' ' << Hex(entry.data)
-             << '\n';
+std::string ZipEntryJson(const ZipEntry& entry) {
+    std::ostringstream json;
+    json << "{\"name\": " << JsonString(entry.name) << ", \"data\": " << JsonString(entry.data)
+         << ", \"mode\": " << entry.mode << ", \"extra\": [";
+    for (size_t i = 0; i < entry.extra.size(); ++i) {
+        json << (i ? ", " : "") << "[" << entry.extra[i].first << ", "
+             << JsonString(entry.extra[i].second) << "]";
     }
-    WriteFile(scratch / "entries", spec.str());
-    WriteFile(scratch / "make.py", kZipMaker);
-    RunResult made = Run({"python3", scratch / "make.py", path, scratch / "entries"});
+    json << "]}";
+    return json.str();
+}
+
+void MakeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
+    std::string json = "{\"entries\": [";
+    for (size_t i = 0; i < entries.size(); ++i) {
+        json += (i ? ", " : "") + ZipEntryJson(entries[i]);
+    }
+    MakeZipFromSpec(path, json + "]}");
+}
+
+void MakeZipFromSpec(const std::string& path, const std::string& json) {
+    TempDir scratch;
+    WriteFile(scratch / "spec.json", json);
+    RunResult made = Run({"python3", MAKE_ZIP, path, scratch / "spec.json"});
     if (made.status != 0) {
         throw std::runtime_error("cannot make " + path + ": " + made.errors);
     }

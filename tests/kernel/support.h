@@ -27,6 +27,7 @@ std::vector<std::string> TreeBelow(const std::string& root);
 // One start of the recording program, read back from its log.
 struct Record {
     std::vector<std::string> argv;
+    int pid = 0;
     bool stdinIsNull = false;
     std::map<std::string, std::optional<std::string>> env;
 };
@@ -39,12 +40,19 @@ struct RunResult {
 // Starts argv[0] with the test's environment, collecting standard error.
 RunResult Run(const std::vector<std::string>& argv);
 
-// An archive made by Python's zipfile; for a symbolic link, data is its target.
+// An archive made by make_zip.py, byte by byte. mode holds the Unix file
+// type and permissions (a symbolic link's data is its target); extra lists
+// extra fields as {id, hex bytes}.
 struct ZipEntry {
     std::string name;
     std::string data;
-    bool symlink = false;
+    unsigned mode = 0100644;
+    std::vector<std::pair<unsigned, std::string>> extra = {};
 };
 void MakeZip(const std::string& path, const std::vector<ZipEntry>& entries);
+// The same from the generator's own JSON description of the archive.
+void MakeZipFromSpec(const std::string& path, const std::string& json);
+// An entry in JSON, for such a description.
+std::string ZipEntryJson(const ZipEntry& entry);
 
 }  // namespace kerneltest

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,39 +15,90 @@
 
 using namespace kerneltest;
 
+namespace fs = std::filesystem;
+
 namespace {
 
 // Drive D: holds the archives and is the start folder; E: is the target.
+// A folder beside them holds a file that no archive may reach.
 class UnzipExeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         MakeFolders(kits);
         MakeFolders(target);
+        MakeFolders(outside);
+        WriteFile(outside + "/sentinel.txt", "keep");
         env.Set("PM_DRIVES", "d=" + kits + ";e=" + target);
-        for (const char* name : {"PM_UNZIP", "UNZIP", "UNZIPOPT", "ZIPINFO", "ZIPINFOOPT"}) {
-            env.Set(name, std::nullopt);
-        }
+        env.Set("PM_BOOTDRIVE", "d");
         cwd.emplace(kits);
     }
 
-    static RunResult UnzipExe(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{UNZIP_EXE};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return kerneltest::Run(argv);
+    static RunResult UnzipExe(const std::string& archive, const std::string& folder = "e:\\") {
+        return kerneltest::Run({UNZIP_EXE, archive, "-d", folder});
     }
 
-    static size_t LineCount(const std::string& text) {
-        return std::count(text.begin(), text.end(), '\n');
+    // Everything under the test's folder but the target, with its content.
+    std::map<std::string, std::string> Outside() const {
+        std::map<std::string, std::string> found;
+        for (auto it = fs::recursive_directory_iterator(root.path());
+             it != fs::recursive_directory_iterator(); ++it) {
+            if (it->path() == target) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            std::string what = it->is_symlink()        ? "link " + fs::read_symlink(*it).string()
+                               : it->is_regular_file() ? "file " + ReadFile(it->path())
+                               : it->is_directory()    ? "folder"
+                                                       : "other";
+            found[it->path().string()] = what;
+        }
+        return found;
+    }
+
+    // What lies under the target that is neither a plain file nor a folder.
+    std::vector<std::string> NotPlainBelowTarget() const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(target)) {
+            auto type = entry.symlink_status().type();
+            if (type != fs::file_type::regular && type != fs::file_type::directory) {
+                found.push_back(entry.path().string());
+            }
+        }
+        return found;
     }
 
     TempDir root;
     std::string kits = root / "kits";
     std::string target = root / "target";
+    std::string outside = root / "outside";
     ScopedEnv env;
     std::optional<ScopedCwd> cwd;
 };
 
+std::string Spec(const std::vector<ZipEntry>& entries, const std::string& more = "") {
+    std::string json = "{\"entries\": [";
+    for (size_t i = 0; i < entries.size(); ++i) {
+        json += (i ? ", " : "") + ZipEntryJson(entries[i]);
+    }
+    return json + "]" + more + "}";
+}
+
+std::string Entries(const std::vector<ZipEntry>& entries) {
+    std::string json = "[";
+    for (size_t i = 0; i < entries.size(); ++i) {
+        json += (i ? ", " : "") + ZipEntryJson(entries[i]);
+    }
+    return json + "]";
+}
+
 const std::vector<ZipEntry> kKit = {{"bin/tool.txt", "tool"}, {"readme.txt", "read me"}};
+const ZipEntry kFirst = {"first.txt", "first"};
+
+constexpr unsigned kLink = 0120777;
+
+// The Info-ZIP "lx" extra field carrying external attributes: a Unix
+// symbolic link, whatever the central directory says.
+const std::pair<unsigned, std::string> kLinkByExtraField = {0x6c78, "05140300 00ffa1"};
 
 struct MappingCase {
     const char* archiveArg;
@@ -55,137 +112,252 @@ TEST_F(UnzipExeTest, MapsDrivePathsOfTheArchiveAndTheTarget) {
         {"Kit.zip", "e:\\", ""},
         {"kit.zip", "E:\\vok", "/vok"},
         {"D:\\KIT.ZIP", "e:/Deeper", "/Deeper"},
+        {"kit.zip", "e:\\three\\new\\levels", "/three/new/levels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archiveArg);
-        RunResult result = UnzipExe({c.archiveArg, "-d", c.folderArg});
+        RunResult result = UnzipExe(c.archiveArg, c.folderArg);
         EXPECT_EQ(result.status, 0) << result.errors;
         EXPECT_EQ(ReadFile(target + c.landsIn + "/bin/tool.txt"), "tool");
         EXPECT_EQ(ReadFile(target + c.landsIn + "/readme.txt"), "read me");
     }
 }
 
-TEST_F(UnzipExeTest, ReplacesExistingFilesWithoutAsking) {
+// A path without a drive is on the current drive (D:, which holds the start
+// folder), even when it names a host folder, and never leaves it.
+TEST_F(UnzipExeTest, TargetWithoutADriveStaysOnTheCurrentDrive) {
     MakeZip(kits + "/kit.zip", kKit);
-    WriteFile(target + "/readme.txt", "old");
-    RunResult result = UnzipExe({"kit.zip", "-d", "e:\\"});
-    EXPECT_EQ(result.status, 0) << result.errors;
-    EXPECT_EQ(ReadFile(target + "/readme.txt"), "read me");
+    const MappingCase cases[] = {
+        {"kit.zip", "\\rooted", "/rooted"},
+        {"kit.zip", "relative", "/relative"},
+        {"kit.zip", outside.c_str(), outside.c_str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folderArg);
+        RunResult result = UnzipExe(c.archiveArg, c.folderArg);
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(ReadFile(kits + c.landsIn + "/readme.txt"), "read me");
+    }
+    for (const char* folder : {"\\..\\..\\x", "/../x", "..\\x"}) {
+        RunResult result = UnzipExe("kit.zip", folder);
+        EXPECT_EQ(result.status, 10) << folder << ": " << result.errors;
+    }
+    EXPECT_FALSE(PathExists(outside + "/readme.txt"));
+    EXPECT_FALSE(PathExists(root / "x"));
 }
 
 TEST_F(UnzipExeTest, ArchiveNameIsNotAWildcardPattern) {
     MakeZip(kits + "/a[1].zip", {{"wanted.txt", "w"}});
     MakeZip(kits + "/a1.zip", {{"other.txt", "o"}});
-    RunResult result = UnzipExe({"a[1].zip", "-d", "e:\\"});
+    RunResult result = UnzipExe("a[1].zip");
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(TreeBelow(target), std::vector<std::string>{"wanted.txt"});
+}
+
+// What is in the way is removed and replaced, never written through.
+TEST_F(UnzipExeTest, ReplacesWhatIsThereWithoutWritingThroughIt) {
+    MakeZip(kits + "/kit.zip", {{"old.txt", "new"}, {"hard.txt", "new"}, {"soft.txt", "new"}});
+    WriteFile(target + "/old.txt", "old");
+    fs::create_hard_link(outside + "/sentinel.txt", target + "/hard.txt");
+    fs::create_symlink(outside + "/sentinel.txt", target + "/soft.txt");
+    auto before = Outside();
+
+    RunResult result = UnzipExe("kit.zip");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    for (const char* name : {"/old.txt", "/hard.txt", "/soft.txt"}) {
+        EXPECT_EQ(ReadFile(target + name), "new") << name;
+    }
+    EXPECT_TRUE(NotPlainBelowTarget().empty());
+    EXPECT_EQ(Outside(), before);
+}
+
+TEST_F(UnzipExeTest, LinkAlreadyOnTheDriveLeadsNowhere) {
+    fs::create_symlink(outside, target + "/door");
+    MakeZip(kits + "/kit.zip", {{"door/through.txt", "through the link"}});
+    auto before = Outside();
+    RunResult result = UnzipExe("kit.zip");
+    EXPECT_EQ(result.status, 11) << result.errors;
+    EXPECT_EQ(Outside(), before);
+}
+
+time_t LocalTime(int year, int month, int day, int hour) {
+    struct tm when {};
+    when.tm_year = year - 1900;
+    when.tm_mon = month - 1;
+    when.tm_mday = day;
+    when.tm_hour = hour;
+    when.tm_isdst = -1;
+    return mktime(&when);
+}
+
+struct ModeCase {
+    const char* name;
+    unsigned stored;
+    unsigned expected;  // before the umask
+};
+
+TEST_F(UnzipExeTest, KeepsPermissionBitsAndTimesButNoSetIdOrStickyBits) {
+    const ModeCase cases[] = {
+        {"plain.txt", 0100644, 0644}, {"private.txt", 0100600, 0600}, {"tool", 0100755, 0755},
+        {"setuid", 0104755, 0755},    {"setgid", 0102755, 0755},      {"everything", 0107777, 0777},
+        {"sticky/", 041777, 0777},    {"closed/", 040700, 0700},
+    };
+    std::vector<ZipEntry> entries;
+    for (const auto& c : cases) {
+        entries.push_back({c.name, "", c.stored});
+    }
+    MakeZip(kits + "/modes.zip", entries);
+    mode_t mask = umask(022);
+
+    RunResult result = UnzipExe("modes.zip");
+    umask(mask);
+    ASSERT_EQ(result.status, 0) << result.errors;
+    for (const auto& c : cases) {
+        struct stat info;
+        ASSERT_EQ(lstat((target + "/" + c.name).c_str(), &info), 0) << c.name;
+        EXPECT_EQ(info.st_mode & 07777, c.expected & ~022u) << c.name;
+        EXPECT_EQ(info.st_mtime, LocalTime(2024, 1, 1, 12)) << c.name;
+    }
+}
+
+// One case of hostile archives: extracted one after another into the same
+// target, each with its status; what the target holds at the end.
+struct HostileCase {
+    std::string label;
+    std::vector<std::string> archives;  // make_zip.py descriptions
+    std::vector<int> statuses;
+    std::vector<std::string> written;
+};
+
+std::vector<HostileCase> HostileCases(const std::string& outside) {
+    std::vector<HostileCase> cases = {
+        {"link by the external attributes, absolute target",
+         {Spec({kFirst, {"door", outside, kLink}})},
+         {11},
+         {}},
+        {"link by the external attributes, relative target",
+         {Spec({kFirst, {"up", "../../outside", kLink}})},
+         {11},
+         {}},
+        {"link by an extra field",
+         {Spec({kFirst, {"door", outside, 0100644, {kLinkByExtraField}}})},
+         {11},
+         {}},
+        {"link, then a file through it in a later archive",
+         {Spec({{"door", outside, kLink}}), Spec({{"door/through", "through the link"}})},
+         {11, 0},
+         {"door", "door/through"}},
+        {"two readings of the central directory, the link in the one read",
+         {Spec({kFirst}, ", \"decoy\": " + Entries({{"door", outside, kLink}}))},
+         {11},
+         {}},
+        {"two readings of the central directory, the link in the other",
+         {Spec({{"door", outside, kLink}}, ", \"decoy\": " + Entries({kFirst}))},
+         {0},
+         {"first.txt"}},
+        {"entries past the end record's count",
+         {Spec({kFirst, {"door", outside, kLink}}, ", \"count\": 1")},
+         {11},
+         {}},
+        {"encrypted entry",
+         {"{\"entries\": [{\"name\": \"secret.txt\", \"data\": \"0123456789abcdef\", "
+          "\"flags\": 1}]}"},
+         {81},
+         {}},
+        {"set-user-id file", {Spec({{"tool", "run me", 0104755}})}, {0}, {"tool"}},
+        {"empty name", {Spec({kFirst, {"", "nameless"}})}, {11}, {}},
+        // The parser ends a name at its NUL, and what is left is checked.
+        {"NUL in a name", {Spec({{std::string("ok\0/../../x", 11), "cut"}})}, {0}, {"ok"}},
+    };
+    // Each spelling of "..", absolute and drive paths.
+    for (std::string name : {"../x", "a/../../x", "..\\x", "a\\..\\..\\x", "./../x", "..", "../",
+                             "a/b/../../../x", "/x", "\\x", "c:\\x", "c:x", "C:/x"}) {
+        cases.push_back({"name " + name, {Spec({kFirst, {name, "escaped"}})}, {11}, {}});
+    }
+    cases.push_back({"absolute name into the outside folder",
+                     {Spec({kFirst, {outside + "/absolute", "escaped"}})},
+                     {11},
+                     {}});
+    for (auto [kind, mode] :
+         {std::pair{"character device", 020644}, {"block device", 060644}, {"socket", 0140644}}) {
+        cases.push_back({std::string(kind) + " entry",
+                         {Spec({kFirst, {"node", "", unsigned(mode)}})},
+                         {11},
+                         {}});
+    }
+    return cases;
+}
+
+TEST_F(UnzipExeTest, HostileArchivesWriteNothingOutsideTheTarget) {
+    for (const HostileCase& c : HostileCases(outside)) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(target);
+        MakeFolders(target);
+        for (size_t i = 0; i < c.archives.size(); ++i) {
+            std::string archive = "hostile" + std::to_string(i) + ".zip";
+            MakeZipFromSpec(kits + "/" + archive, c.archives[i]);
+            auto before = Outside();
+            RunResult result = UnzipExe(archive);
+            EXPECT_EQ(result.status, c.statuses[i]) << result.errors;
+            EXPECT_EQ(Outside(), before);
+        }
+        std::vector<std::string> written = TreeBelow(target);
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ(written, c.written);
+        EXPECT_TRUE(NotPlainBelowTarget().empty());
+    }
+}
+
+TEST_F(UnzipExeTest, RefusalIsOneLineNamingTheArchiveAndTheEntry) {
+    MakeZip(kits + "/unsafe.zip", {kFirst, {"../escaped", "x"}});
+    RunResult result = UnzipExe("unsafe.zip", "e:\\new\\folder");
+    EXPECT_EQ(result.status, 11);
+    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+    EXPECT_NE(result.errors.find("unsafe.zip"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("../escaped"), std::string::npos) << result.errors;
+    EXPECT_TRUE(TreeBelow(target).empty());  // not even the target folder was made
 }
 
 // A valid archive whose stored data no longer matches its checksum.
 std::string DamagedCopy(const std::string& archive) {
     std::string bytes = ReadFile(archive);
-    size_t data = bytes.find("read me");
-    bytes[data] ^= 0x20;
+    bytes[bytes.find("read me")] ^= 0x20;
     return bytes;
 }
 
-TEST_F(UnzipExeTest, PassesTheHostUnzipStatusOn) {
-    MakeZip(kits + "/good.zip", kKit);
-    WriteFile(kits + "/damaged.zip", DamagedCopy(kits + "/good.zip"));
-    WriteFile(kits + "/garbage.zip", "this is not an archive");
-    MakeZip(kits + "/empty.zip", {});
-    for (const char* archive : {"good.zip", "damaged.zip", "garbage.zip", "empty.zip"}) {
-        SCOPED_TRACE(archive);
-        TempDir direct;
-        int expected = kerneltest::Run({"/usr/bin/unzip", "-o", "-qq", kits + "/" + archive, "-d",
-                                        direct.path()})
-                           .status;
-        EXPECT_EQ(UnzipExe({archive, "-d", "e:\\"}).status, expected);
-    }
-}
-
-struct UnsafeCase {
-    const char* label;
-    ZipEntry entry;
+struct StatusCase {
+    const char* archive;
+    int status;
 };
 
-TEST_F(UnzipExeTest, RefusesUnsafeArchivesBeforeWritingAnything) {
-    const UnsafeCase cases[] = {
-        {"parent", {"../x", "escaped"}},
-        {"nested parent", {"a/../../x", "escaped"}},
-        {"backslash parent", {"..\\x", "escaped"}},
-        {"absolute", {root / "x", "escaped"}},
-        {"drive letter", {"c:\\x", "escaped"}},
-        {"symbolic link", {"link", root.path(), true}},
+TEST_F(UnzipExeTest, ReportsBrokenArchivesWithTheKnownStatuses) {
+    MakeZip(kits + "/good.zip", {{"readme.txt", "read me", 0100644}});
+    MakeZipFromSpec(
+        kits + "/stored.zip",
+        "{\"entries\": [{\"name\": \"readme.txt\", \"data\": \"read me\", \"method\": 0}]}");
+    WriteFile(kits + "/damaged.zip", DamagedCopy(kits + "/stored.zip"));
+    MakeZipFromSpec(kits + "/truncated.zip",
+                    "{\"entries\": [{\"name\": \"a\", \"data\": \"abc\", \"method\": 0, "
+                    "\"packed\": 100000}]}");
+    MakeZipFromSpec(kits + "/deflate64.zip",
+                    "{\"entries\": [{\"name\": \"a\", \"data\": \"abc\", \"method\": 9}]}");
+    WriteFile(kits + "/garbage.zip", "this is not an archive");
+    MakeZip(kits + "/empty.zip", {});
+    MakeFolders(kits + "/folder.zip");
+    ASSERT_EQ(mkfifo((kits + "/fifo.zip").c_str(), 0644), 0);
+    const StatusCase cases[] = {
+        {"good.zip", 0},       {"damaged.zip", 2}, {"truncated.zip", 51},
+        {"deflate64.zip", 81}, {"garbage.zip", 9}, {"empty.zip", 9},
+        {"folder.zip", 9},     {"fifo.zip", 9},    {"absent.zip", 9},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        MakeZip(kits + "/unsafe.zip", {{"first.txt", "first"}, c.entry});
-        RunResult result = UnzipExe({"unsafe.zip", "-d", "e:\\"});
-        EXPECT_EQ(result.status, 11);
-        EXPECT_EQ(LineCount(result.errors), 1u) << result.errors;
-        EXPECT_NE(result.errors.find("unsafe.zip"), std::string::npos) << result.errors;
-        EXPECT_TRUE(TreeBelow(target).empty());
-        EXPECT_FALSE(PathExists(root / "x"));
+        SCOPED_TRACE(c.archive);
+        // A hang would show as the timeout's 124.
+        RunResult result = kerneltest::Run({"timeout", "20", UNZIP_EXE, c.archive, "-d", "e:\\"});
+        EXPECT_EQ(result.status, c.status) << result.errors;
+        EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), c.status ? 1 : 0)
+            << result.errors;
     }
-}
-
-TEST_F(UnzipExeTest, HostUnzipNeverSeesUnzipOptionsFromTheEnvironment) {
-    env.Set("PM_UNZIP", RECORDER);
-    env.Set("RECORDER_LOG", root / "log");
-    env.Set("RECORDER_ENV", "UNZIP,UNZIPOPT,ZIPINFO,ZIPINFOOPT");
-    for (const char* name : {"UNZIP", "UNZIPOPT", "ZIPINFO", "ZIPINFOOPT"}) {
-        env.Set(name, "-:");
-    }
-    MakeZip(kits + "/kit.zip", kKit);
-    ASSERT_EQ(UnzipExe({"kit.zip", "-d", "e:\\"}).status, 0);
-
-    std::vector<Record> runs = ReadRecords(root / "log");
-    ASSERT_FALSE(runs.empty());
-    for (const Record& run : runs) {
-        EXPECT_TRUE(run.stdinIsNull);
-        for (const auto& [name, value] : run.env) {
-            EXPECT_FALSE(value) << name << "=" << *value;
-        }
-    }
-    const std::vector<std::string>& extract = runs.back().argv;
-    ASSERT_EQ(extract.size(), 6u);
-    EXPECT_EQ(std::vector<std::string>(extract.begin() + 1, extract.begin() + 3),
-              (std::vector<std::string>{"-o", "-qq"}));
-    EXPECT_EQ(std::vector<std::string>(extract.begin() + 4, extract.end()),
-              (std::vector<std::string>{"-d", target}));
-}
-
-TEST_F(UnzipExeTest, HostUnzipRunsOnlyToExtractACheckedArchive) {
-    env.Set("PM_UNZIP", RECORDER);
-    env.Set("RECORDER_LOG", root / "log");
-    env.Set("RECORDER_EXIT", "7");
-    MakeZip(kits + "/unsafe.zip", {{"first.txt", "first"}, {"link", root.path(), true}});
-    EXPECT_EQ(UnzipExe({"unsafe.zip", "-d", "e:\\"}).status, 11);
-    EXPECT_FALSE(PathExists(root / "log"));
-
-    MakeZip(kits + "/kit.zip", kKit);
-    EXPECT_EQ(UnzipExe({"kit.zip", "-d", "e:\\"}).status, 7);
-    std::vector<Record> runs = ReadRecords(root / "log");
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].argv[1], "-o");
-}
-
-TEST_F(UnzipExeTest, UnzipOptionInTheEnvironmentDoesNotChangeExtraction) {
-    env.Set("UNZIP", "-j");  // would drop the folders of the entries
-    MakeZip(kits + "/kit.zip", kKit);
-    ASSERT_EQ(UnzipExe({"kit.zip", "-d", "e:\\"}).status, 0);
-    EXPECT_EQ(ReadFile(target + "/bin/tool.txt"), "tool");
-}
-
-TEST_F(UnzipExeTest, MissingHostUnzipGives127) {
-    env.Set("PM_UNZIP", root / "nowhere/unzip");
-    MakeZip(kits + "/kit.zip", kKit);
-    RunResult result = UnzipExe({"kit.zip", "-d", "e:\\"});
-    EXPECT_EQ(result.status, 127);
-    EXPECT_EQ(LineCount(result.errors), 1u) << result.errors;
-    EXPECT_NE(result.errors.find("unzip"), std::string::npos);
-    EXPECT_TRUE(TreeBelow(target).empty());
 }
 
 TEST_F(UnzipExeTest, RejectsOtherCommandLines) {
@@ -199,20 +371,39 @@ TEST_F(UnzipExeTest, RejectsOtherCommandLines) {
         {"kit.zip", "-d", "e:\\", "extra"},
         {"kit.zip", "-d", "q:\\"},             // no such drive
         {"kit.zip", "-d", "e:\\..\\outside"},  // leaves the drive
+        {"q:\\kit.zip", "-d", "e:\\"},
     };
     for (const auto& args : lines) {
-        RunResult result = UnzipExe(args);
+        std::vector<std::string> argv{UNZIP_EXE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        RunResult result = kerneltest::Run(argv);
         EXPECT_EQ(result.status, 10) << testing::PrintToString(args);
-        EXPECT_EQ(LineCount(result.errors), 1u) << result.errors;
+        EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
     }
     EXPECT_TRUE(TreeBelow(target).empty());
-    EXPECT_FALSE(PathExists(root / "outside"));
+    EXPECT_FALSE(PathExists(root / "outside/x"));
 }
 
-TEST_F(UnzipExeTest, MissingArchiveIsReported) {
-    RunResult result = UnzipExe({"absent.zip", "-d", "e:\\"});
-    EXPECT_EQ(result.status, 9);
-    EXPECT_NE(result.errors.find("absent.zip"), std::string::npos);
+// The target on a small file system of its own, and an archive far larger
+// unpacked than it holds.
+TEST_F(UnzipExeTest, ZipBombFillsTheDiskAndIsReportedAsDiskFull) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    }
+    if (mount("unzip-test", target.c_str(), "tmpfs", 0, "size=256k") != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    }
+    MakeZipFromSpec(kits + "/bomb.zip",
+                    "{\"entries\": [{\"name\": \"small.txt\", \"data\": \"fits\"}, "
+                    "{\"name\": \"bomb\", \"zeros\": 16777216}]}");
+    auto before = Outside();
+    RunResult result = UnzipExe("bomb.zip");
+    std::vector<std::string> written = TreeBelow(target);
+    umount(target.c_str());
+    EXPECT_EQ(result.status, 50) << result.errors;
+    EXPECT_EQ(written, std::vector<std::string>{"small.txt"});  // no partial file left
+    EXPECT_EQ(Outside(), before);
+    EXPECT_LT(fs::file_size(kits + "/bomb.zip"), 64u * 1024);
 }
 
 }  // namespace

@@ -34,7 +34,9 @@ APIRET DosFreeResource(PVOID pb);
 APIRET DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag);
 
 // The host file name of a drive path such as "E:\config.sys" or "e:/a/b".
-// Refuses (returns non-zero) a path whose ".." would leave the drive's
-// folder, an unmapped drive, or a result longer than the buffer. A path with
-// no drive is relative to the folder the program was started in.
+// A rooted path without a drive ("\x") is on the current drive; any other
+// path without a drive is relative to the folder the program was started in
+// and stays relative. Refuses (returns non-zero) a path whose ".." would
+// leave the drive's folder (or, for a start folder outside every drive, the
+// start folder), an unmapped drive, or a result longer than the buffer.
 APIRET DosQueryHostPath(PCSZ pszDrivePath, PSZ pszHostPath, ULONG cbHostPath);
