@@ -139,7 +139,7 @@ int ExtractEveryEntry(int archive, Target& target) {
             throw *refusal;
         }
         Path path = *SafeComponents(entry.name);
-        const timespec times[2] = {entry.accessed, entry.modified};
+        const timespec times[2] = {entry.modified, entry.modified};
         if (entry.kind == Entry::Kind::Folder) {
             target.MakeFolder(path, entry.mode, times);
             continue;

@@ -72,9 +72,6 @@ void Describe(archive_entry* from, Entry& entry) {
     entry.encrypted = archive_entry_is_encrypted(from);
     entry.mode = archive_entry_perm(from);
     entry.modified = Time(archive_entry_mtime(from), archive_entry_mtime_nsec(from));
-    entry.accessed = archive_entry_atime_is_set(from)
-                         ? Time(archive_entry_atime(from), archive_entry_atime_nsec(from))
-                         : entry.modified;
 }
 
 }  // namespace

@@ -26,7 +26,6 @@ struct Entry {
     bool encrypted = false;
     mode_t mode = 0;
     timespec modified{};
-    timespec accessed{};
 };
 
 // Reads the zip archive open on fd from its start, by its central directory.

@@ -1,6 +1,8 @@
 // The real program, headless, driven by a script on the demo kit in a
 // sandbox of drives: whole installations and the faults around them.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -282,5 +284,53 @@ TEST_P(Faults, LeaveTheBootDriveAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Sessions, Faults, ::testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Killed while extracting ----------------------------------------------------------
+
+// Whether the process is gone, or only a zombie.
+bool HasEnded(pid_t pid) {
+    std::string stat = Exists("/proc/" + std::to_string(pid))
+                           ? ReadFile("/proc/" + std::to_string(pid) + "/stat")
+                           : "";
+    size_t end = stat.rfind(')');
+    return end == std::string::npos || stat.compare(end + 2, 1, "Z") == 0;
+}
+
+template <typename Condition>
+bool Within(int seconds, Condition condition) {
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (condition()) {
+            return true;
+        }
+        usleep(10000);
+    }
+    return condition();
+}
+
+TEST(KilledInstaller, LeavesNoExtractorRunning) {
+    Sandbox box;
+    std::string pidFile = box.kit + "/extractor.pid";
+    WriteFile(box.kit + "/unzip.exe",
+              "#!/bin/sh\necho $$ > extractor.pid.new\n"
+              "mv extractor.pid.new extractor.pid\nexec sleep 60\n");
+    fs::permissions(box.kit + "/unzip.exe", fs::perms::owner_all);
+    std::string scriptFile = box.kit + "/../session.txt";
+    WriteFile(scriptFile, kOpenInstall + "pick \"d\" in 105\nclick 102\nwait \"Installing ...\"\n");
+    std::vector<std::string> env = box.environment();
+    env.insert(env.end(),
+               {"PM_DRIVER=headless", "DISPLAY", "WAYLAND_DISPLAY", "PM_SCRIPT=" + scriptFile});
+    pid_t installer = StartProgram({VOKINST}, env, box.kit);
+
+    ASSERT_TRUE(Within(20, [&] { return Exists(pidFile); })) << "the extractor never started";
+    pid_t extractor = std::stoi(ReadFile(pidFile));
+    EXPECT_FALSE(HasEnded(extractor));
+    kill(installer, SIGKILL);
+    WaitForExit(installer);
+    bool ended = Within(5, [&] { return HasEnded(extractor); });
+    EXPECT_TRUE(ended) << "the extractor outlived the installer";
+    if (!ended) {
+        kill(extractor, SIGKILL);
+    }
+}
 
 }  // namespace

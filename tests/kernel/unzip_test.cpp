@@ -217,6 +217,7 @@ TEST_F(UnzipExeTest, KeepsPermissionBitsAndTimesButNoSetIdOrStickyBits) {
         ASSERT_EQ(lstat((target + "/" + c.name).c_str(), &info), 0) << c.name;
         EXPECT_EQ(info.st_mode & 07777, c.expected & ~022u) << c.name;
         EXPECT_EQ(info.st_mtime, LocalTime(2024, 1, 1, 12)) << c.name;
+        EXPECT_EQ(info.st_atime, info.st_mtime) << c.name;
     }
 }
 
