@@ -234,4 +234,35 @@ TEST_F(MleTest, EnterOfAReadOnlyFieldGoesToItsOwner) {
     EXPECT_TRUE(typed);
 }
 
+struct MleFocusCase {
+    const char* name;
+    ULONG style;
+};
+
+// With the focus an editable field shows its caret, a read-only one a
+// dotted mark inside its border, so that after a Tab the focus shows.
+TEST_F(MleTest, TheFocusShowsOnEditableAndReadOnlyFields) {
+    const MleFocusCase cases[] = {{"editable", MLS_BORDER | MLS_VSCROLL},
+                                  {"read-only", kReadOnlyField}};
+    for (const MleFocusCase& c : cases) {
+        HWND mle = MakeField(c.style, 300, 80, "- Bind with dll");
+        HWND other = Create(WC_MLE, 0, 10, 200, 50, 50, kMleId + 1);
+        auto pixels = [mle] {
+            std::vector<ULONG> all;
+            for (LONG y = 0; y < 80; ++y) {
+                for (LONG x = 0; x < 300; ++x) {
+                    all.push_back(pm::WindowPixel(mle, x, y));
+                }
+            }
+            return all;
+        };
+        WinSetFocus(HWND_DESKTOP, other);
+        std::vector<ULONG> unfocused = pixels();
+        WinSetFocus(HWND_DESKTOP, mle);
+        EXPECT_NE(pixels(), unfocused) << c.name;
+        WinDestroyWindow(mle);
+        WinDestroyWindow(other);
+    }
+}
+
 }  // namespace

@@ -274,4 +274,44 @@ TEST_F(Entry, ClickPutsTheCaretWhereItLands) {
     EXPECT_EQ(atStart, (Selection{0, 0}));
 }
 
+// Every pixel of a window, as shown.
+std::vector<ULONG> PixelsOf(HWND hwnd) {
+    RECTL r{};
+    WinQueryWindowRect(hwnd, &r);
+    std::vector<ULONG> pixels;
+    for (LONG y = 0; y < r.yTop; ++y) {
+        for (LONG x = 0; x < r.xRight; ++x) {
+            pixels.push_back(pm::WindowPixel(hwnd, x, y));
+        }
+    }
+    return pixels;
+}
+
+struct FocusCase {
+    ULONG id;
+    ULONG background;  // inside, right of the text
+};
+
+// After a Tab the focused field must show it, a read-only one included; a
+// read-only field is grey, not white as one that can be typed into.
+TEST_F(Entry, TheFocusShowsAndReadOnlyLooksSo) {
+    const FocusCase cases[] = {{kField, 0xFFFFFF}, {kReadOnly, 0xD4D0C8}};
+    for (const FocusCase& c : cases) {
+        std::vector<ULONG> unfocused, focused;
+        ULONG background = 0;
+        Then([&] {
+            WinSetFocus(HWND_DESKTOP, Field(kOk));
+            unfocused = PixelsOf(Field(c.id));
+            RECTL r{};
+            WinQueryWindowRect(Field(c.id), &r);
+            background = pm::WindowPixel(Field(c.id), r.xRight - 8, r.yTop / 2);
+            WinSetFocus(HWND_DESKTOP, Field(c.id));
+            focused = PixelsOf(Field(c.id));
+        });
+        RunEntry();
+        EXPECT_NE(focused, unfocused) << "field " << c.id;
+        EXPECT_EQ(background, c.background) << "field " << c.id;
+    }
+}
+
 }  // namespace

@@ -225,7 +225,8 @@ void PaintText(const Entry& e, HPS hps, const RECTL& area, bool focused) {
         WinFillRect(hps, &band, SYSCLR_HILITEBACKGROUND);
         DrawText(hps, left, baseline, selected, SYSCLR_HILITEFOREGROUND);
     }
-    if (focused && !e.readOnly) {
+    // A read-only field shows the caret too: the caret keys still move it.
+    if (focused) {
         LONG caretX = x + TextWidth(hps, text.substr(0, e.caret));
         RECTL caret{caretX, bottom, caretX + 1, top};
         WinFillRect(hps, &caret, CLR_BLACK);
@@ -236,7 +237,7 @@ void Paint(const Entry& e) {
     HPS hps = WinBeginPaint(e.hwnd, nullptr, nullptr);
     RECTL r{};
     WinQueryWindowRect(e.hwnd, &r);
-    WinFillRect(hps, &r, SYSCLR_WINDOW);
+    WinFillRect(hps, &r, e.readOnly ? SYSCLR_DIALOGBACKGROUND : SYSCLR_WINDOW);
     if (Style(e.hwnd) & ES_MARGIN) {
         DrawSunkenEdge(hps, r);
     }

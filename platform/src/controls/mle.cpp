@@ -248,6 +248,24 @@ bool Key(Mle& m, USHORT flags, char ch, USHORT vk) {
 
 // ---- Painting -----------------------------------------------------------------------
 
+// An editable field shows the caret at the end of its text; a read-only one,
+// which has no caret, a focus mark round its text.
+void PaintFocus(const Mle& m, HPS hps, RECTL area) {
+    if (m.readOnly) {
+        DrawFocusMark(hps, area);
+        return;
+    }
+    LONG h = m.tm.lineHeight;
+    LONG last = LineCount(m) - 1;
+    LONG row = last - m.first;
+    LONG x = area.xLeft + kTextMargin +
+             GpiQueryTextWidth(hps, LONG(m.lines[last].size()), m.lines[last].c_str());
+    RECTL caret{x, area.yTop - (row + 1) * h, x + 1, area.yTop - row * h};
+    GpiSetClipRect(hps, &area);
+    WinFillRect(hps, &caret, SYSCLR_WINDOWTEXT);
+    GpiSetClipRect(hps, nullptr);
+}
+
 void Paint(Mle& m) {
     RECTL clip;
     HPS hps = WinBeginPaint(m.hwnd, nullptr, &clip);
@@ -266,15 +284,10 @@ void Paint(Mle& m) {
         POINTL at{area.xLeft + kTextMargin, rowTop - h + m.tm.descender};
         GpiCharStringAt(hps, &at, LONG(m.lines[i].size()), &m.lines[i][0]);
     }
-    if (m.focused && !m.readOnly) {
-        LONG last = LineCount(m) - 1;
-        LONG row = last - m.first;
-        LONG x = area.xLeft + kTextMargin +
-                 GpiQueryTextWidth(hps, LONG(m.lines[last].size()), m.lines[last].c_str());
-        RECTL caret{x, area.yTop - (row + 1) * h, x + 1, area.yTop - row * h};
-        WinFillRect(hps, &caret, SYSCLR_WINDOWTEXT);
-    }
     GpiSetClipRect(hps, nullptr);
+    if (m.focused) {
+        PaintFocus(m, hps, area);
+    }
     WinEndPaint(hps);
 }
 
