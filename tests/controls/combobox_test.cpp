@@ -48,7 +48,7 @@ TEST_F(ComboBoxTest, ListMessagesReachItsList) {
     EXPECT_EQ(pm::WindowText(combo), "C") << "the template text stays until a pick";
 }
 
-TEST_F(ComboBoxTest, DropsBelowItselfWithItsWidthAndTheRestOfItsHeight) {
+TEST_F(ComboBoxTest, DropsBelowItselfWithItsWidthAndTheWholeRowsOfTheRestOfItsHeight) {
     ClickField();
     ASSERT_TRUE(Showing());
     HWND list = DroppedList();
@@ -58,7 +58,14 @@ TEST_F(ComboBoxTest, DropsBelowItselfWithItsWidthAndTheRestOfItsHeight) {
     WinQueryWindowPos(combo, &field);
     WinQueryWindowPos(list, &dropped);
     EXPECT_EQ(dropped.cx, field.cx);
-    EXPECT_EQ(field.cy + dropped.cy, kTemplateHeight);
+    FONTMETRICS fm{};
+    HPS hps = WinGetPS(list);
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    WinReleasePS(hps);
+    LONG row = fm.lMaxBaselineExt + 2, edges = 4;
+    EXPECT_EQ((dropped.cy - edges) % row, 0) << "whole rows";
+    EXPECT_LE(field.cy + dropped.cy, kTemplateHeight);
+    EXPECT_GT(field.cy + dropped.cy + row, kTemplateHeight);
     POINTL fieldBottom{0, 0};
     WinMapWindowPoints(combo, HWND_DESKTOP, &fieldBottom, 1);
     EXPECT_EQ(dropped.x, fieldBottom.x);

@@ -427,4 +427,52 @@ TEST_F(ListBoxTest, SelectedItemsAreHighlightedInASunkenWhiteList) {
     EXPECT_EQ(pm::WindowPixel(list, 1, r.yTop - 2), 0x404040u) << "the inner edge is dark";
 }
 
+struct RowsCase {
+    const char* name;
+    ULONG style;
+    LONG cy;  // as created, and then as resized to
+    LONG resized;
+};
+
+void PrintTo(const RowsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WholeRows : public ListBoxTest, public ::testing::WithParamInterface<RowsCase> {};
+
+// A box shows whole rows unless told not to: its height shrinks to the rows
+// that fit (one at least) and its top stays put, at creation and on resizing.
+TEST_P(WholeRows, HeightFitsWholeRowsAndTheTopStays) {
+    const RowsCase& c = GetParam();
+    HWND list = MakeList(c.style, c.cy);
+    InsertItems(list, Numbered(20), LIT_END);
+    FONTMETRICS fm{};
+    HPS hps = WinGetPS(list);
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    WinReleasePS(hps);
+    LONG row = fm.lMaxBaselineExt + 2;
+    LONG frame = 4 + ((c.style & LS_HORZSCROLL) ? 15 : 0);
+    auto expected = [&](LONG cy) {
+        return (c.style & LS_NOADJUSTPOS) ? cy
+                                          : std::max<LONG>((cy - frame) / row, 1) * row + frame;
+    };
+    for (LONG cy : {c.cy, c.resized}) {
+        WinSetWindowPos(list, NULLHANDLE, 10, 10, 200, cy, SWP_MOVE | SWP_SIZE);
+        Pump();
+        SWP swp{};
+        WinQueryWindowPos(list, &swp);
+        EXPECT_EQ(swp.cy, expected(cy)) << "asked for " << cy;
+        EXPECT_EQ(swp.y + swp.cy, 10 + cy) << "the top stays";
+        Drawn last = WhereDrawn(list, Numbered(20)[(swp.cy - frame) / row]);
+        EXPECT_FALSE(last.found && !(c.style & LS_NOADJUSTPOS)) << "no part of a row below";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WholeRows,
+                         ::testing::Values(RowsCase{"Plain", 0, 67, 100},
+                                           RowsCase{"HorizontalBar", LS_HORZSCROLL, 67, 90},
+                                           RowsCase{"TooLowForOneRow", 0, 8, 5},
+                                           RowsCase{"NoAdjustPos", LS_NOADJUSTPOS, 67, 100}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -142,6 +142,22 @@ TEST_F(MleTest, ShowsTheLinesFromTheFirstVisibleOne) {
     EXPECT_EQ(DrawnTexts(mle).front(), "l1");
 }
 
+// Any height: the lines drawn are the ones that fit whole, no part of the
+// next, so the last line shown never looks cut.
+TEST_F(MleTest, ShowsWholeLinesOnly) {
+    std::string text = "l0\nl1\nl2\nl3\nl4\nl5\nl6\nl7";
+    FONTMETRICS fm{};
+    HPS hps = WinGetPS(parent);
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    WinReleasePS(hps);
+    LONG line = fm.lMaxBaselineExt;
+    for (LONG extra : {LONG(0), LONG(1), line / 2, line - 1}) {
+        HWND mle = MakeField(MLS_READONLY | MLS_BORDER, 300, 3 * line + 4 + extra, text);
+        EXPECT_EQ(DrawnTexts(mle), (Strings{"l0", "l1", "l2"})) << extra << " pixels more";
+        WinDestroyWindow(mle);
+    }
+}
+
 class ReadOnly : public MleTest, public ::testing::WithParamInterface<USHORT> {};
 
 TEST_P(ReadOnly, RefusesEveryEdit) {

@@ -80,13 +80,15 @@ void Drop(Combo& cb) {
     WinQueryWindowRect(cb.hwnd, &r);
     POINTL origin{0, 0};
     WinMapWindowPoints(cb.hwnd, HWND_DESKTOP, &origin, 1);
-    LONG height = std::max(cb.listHeight, cb.tm.lineHeight + 2 + 2 * kSunkenBorder);
-    LONG y = origin.y - height;
+    // The list keeps to whole rows; where it goes depends on the height it took.
+    WinSetWindowPos(cb.list, NULLHANDLE, 0, 0, r.xRight, cb.listHeight, SWP_SIZE);
+    SWP list{};
+    WinQueryWindowPos(cb.list, &list);
+    LONG y = origin.y - list.cy;
     if (y < 0) {
         y = origin.y + r.yTop;
     }
-    WinSetWindowPos(cb.list, HWND_TOP, origin.x, y, r.xRight, height,
-                    SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
+    WinSetWindowPos(cb.list, HWND_TOP, origin.x, y, 0, 0, SWP_MOVE | SWP_ZORDER | SWP_SHOW);
     cb.selectionBeforeDrop = ListSelection(cb);
     if (cb.selectionBeforeDrop != LIT_NONE) {
         WinSendMsg(cb.list, LM_SETTOPINDEX, MPFROMSHORT(cb.selectionBeforeDrop), MPVOID);

@@ -122,6 +122,25 @@ void SyncBars(ListBox& lb) {
     }
 }
 
+// Without LS_NOADJUSTPOS the box shows whole rows, at least one: its height
+// becomes that of the rows that fit, and its top stays where it was.
+bool AdjustToWholeRows(const ListBox& lb) {
+    if (WinQueryWindowULong(lb.hwnd, QWL_STYLE) & LS_NOADJUSTPOS) {
+        return false;
+    }
+    SWP swp{};
+    WinQueryWindowPos(lb.hwnd, &swp);
+    LONG frame = 2 * kSunkenBorder + (lb.hbar ? kScrollBarThickness : 0);
+    LONG rows = std::max<LONG>((swp.cy - frame) / ItemHeight(lb), 1);
+    LONG cy = rows * ItemHeight(lb) + frame;
+    if (cy == swp.cy) {
+        return false;
+    }
+    WinSetWindowPos(lb.hwnd, NULLHANDLE, swp.x, swp.y + swp.cy - cy, swp.cx, cy,
+                    SWP_MOVE | SWP_SIZE);
+    return true;
+}
+
 // After the items or the size changed: the bar appears only when the items
 // do not fit, and the scroll positions stay in range.
 void Relayout(ListBox& lb) {
@@ -594,7 +613,9 @@ MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             Paint(*lb);
             return 0;
         case WM_SIZE:
-            Relayout(*lb);
+            if (!AdjustToWholeRows(*lb)) {
+                Relayout(*lb);
+            }
             return 0;
         case WM_ENABLE:
             WinInvalidateRect(hwnd, nullptr, FALSE);

@@ -279,8 +279,10 @@ void Paint(Mle& m) {
     GpiSetClipRect(hps, &area);
     GpiSetColor(hps, DrawsEnabled(m.hwnd) ? SYSCLR_WINDOWTEXT : SYSCLR_DISABLEDTEXT);
     LONG h = m.tm.lineHeight;
+    // Whole lines only: a line cut at the bottom would look like the last one.
+    LONG end = std::min(LineCount(m), m.first + PageLines(m));
     LONG rowTop = area.yTop;
-    for (LONG i = m.first; i < LineCount(m) && rowTop > area.yBottom; ++i, rowTop -= h) {
+    for (LONG i = m.first; i < end; ++i, rowTop -= h) {
         POINTL at{area.xLeft + kTextMargin, rowTop - h + m.tm.descender};
         GpiCharStringAt(hps, &at, LONG(m.lines[i].size()), &m.lines[i][0]);
     }
