@@ -120,6 +120,25 @@ TEST_F(FrameTest, TitleBarFollowsTextAndActivation) {
     EXPECT_EQ(pm::WindowPixel(title, 1, 1), RgbOf(SYSCLR_ACTIVETITLE));
 }
 
+// A title too long for its bar keeps its start and is cut at the end; one
+// that fits is centred.
+TEST_F(FrameTest, ATitleTooLongForItsBarKeepsItsStart) {
+    const char* const kLong = "VOK Installer - Beta 1, with a title longer than its bar";
+    ASSERT_NE(CreateMain(kMainFlags, kLong), NULLHANDLE);
+    HWND title = Part(FID_TITLEBAR);
+    for (LONG width : {LONG(150), LONG(260)}) {
+        WinSetWindowPos(frame, NULLHANDLE, 0, 0, width, 200, SWP_SIZE);
+        EXPECT_GE(TextSpot(title, kLong).x - 2, 0) << width << " pixels wide";
+    }
+    pm::InjectChar(' ', KC_ALT);
+    pm::InjectChar('n');
+    Run({[] {}});
+    EXPECT_GE(TextSpot(title, kLong).x - 2, 0) << "minimised";
+    WinSetWindowText(frame, "Short");
+    LONG left = TextSpot(title, "Short").x - 2;
+    EXPECT_GT(left, PosOf(title).cx / 3) << "centred";
+}
+
 TEST_F(FrameTest, DraggingTheTitleBarMovesTheFrame) {
     ASSERT_NE(CreateMain(), NULLHANDLE);
     SWP before = PosOf(frame);
@@ -148,7 +167,8 @@ TEST_F(FrameTest, SystemMenuButtonShowsTheIcon) {
 }
 
 // Min/max buttons: the minimise button is the left one, maximise the right.
-enum class Press { Min, Max, TitleBar };
+// The system menu's letters: Mi~nimize, Ma~ximize, ~Restore.
+enum class Press { Min, Max, TitleBar, LetterN, LetterX, LetterR };
 
 struct MinMaxCase {
     const char* name;
@@ -165,7 +185,18 @@ const MinMaxCase kMinMaxCases[] = {
     {"MinimizeFromMaximizedThenRestore",
      {Press::Max, Press::Min, Press::TitleBar},
      MinMaxCase::Restored},
+    {"SystemMenuN", {Press::LetterN}, MinMaxCase::Minimized},
+    {"SystemMenuX", {Press::LetterX}, MinMaxCase::Maximized},
+    {"SystemMenuXThenR", {Press::LetterX, Press::LetterR}, MinMaxCase::Restored},
 };
+
+char LetterOf(Press press) {
+    return press == Press::LetterN ? 'n' : press == Press::LetterX ? 'x' : 'r';
+}
+
+void PrintTo(const MinMaxCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MinMax : public FrameTest, public ::testing::WithParamInterface<MinMaxCase> {};
 
@@ -176,6 +207,11 @@ TEST_P(MinMax, ButtonsChangeTheFrame) {
     std::vector<std::function<void()>> steps;
     for (Press press : c.presses) {
         steps.push_back([this, press] {
+            if (press >= Press::LetterN) {
+                pm::InjectChar(' ', KC_ALT);
+                pm::InjectChar(LetterOf(press));
+                return;
+            }
             HWND target = Part(press == Press::TitleBar ? FID_TITLEBAR : FID_MINMAX);
             SWP s = PosOf(target);
             LONG x = press == Press::Min ? s.cx / 4 : press == Press::Max ? s.cx * 3 / 4 : s.cx / 2;

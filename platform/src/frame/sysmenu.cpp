@@ -117,10 +117,10 @@ HWND CreateSystemMenu(HWND hwndFrame, ULONG flCreateFlags) {
         items.push_back({"~Restore", SC_RESTORE, MIS_TEXT, 0, nullptr});
     }
     if (flCreateFlags & FCF_MINBUTTON) {
-        items.push_back({"~Minimize", SC_MINIMIZE, MIS_TEXT, 0, nullptr});
+        items.push_back({"Mi~nimize", SC_MINIMIZE, MIS_TEXT, 0, nullptr});
     }
     if (flCreateFlags & FCF_MAXBUTTON) {
-        items.push_back({"~Maximize", SC_MAXIMIZE, MIS_TEXT, 0, nullptr});
+        items.push_back({"Ma~ximize", SC_MAXIMIZE, MIS_TEXT, 0, nullptr});
     }
     if (!items.empty()) {
         items.push_back({nullptr, 0, MIS_SEPARATOR, MIA_DISABLED, nullptr});

@@ -12,6 +12,8 @@ namespace pm {
 
 namespace {
 
+constexpr LONG kTextInset = 3;
+
 struct TitleBarData {
     bool active = false;
     bool dragging = false;
@@ -39,7 +41,11 @@ void Paint(HWND hwnd, const TitleBarData& d) {
     WinFillRect(hps, &r, back);
     std::string text(WinQueryWindowTextLength(hwnd) + 1, '\0');
     LONG length = WinQueryWindowText(hwnd, LONG(text.size()), text.data());
-    WinDrawText(hps, length, text.data(), &r, fore, back, DT_CENTER | DT_VCENTER);
+    // A title too long for the bar keeps its start and is cut at the end.
+    bool fits = GpiQueryTextWidth(hps, length, text.data()) <= r.xRight - 2 * kTextInset;
+    RECTL box = {r.xLeft + kTextInset, r.yBottom, r.xRight - kTextInset, r.yTop};
+    WinDrawText(hps, length, text.data(), &box, fore, back,
+                (fits ? DT_CENTER : DT_LEFT) | DT_VCENTER);
     WinEndPaint(hps);
 }
 
