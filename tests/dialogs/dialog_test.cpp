@@ -1,5 +1,6 @@
 // Loading, running and ending dialogs; nested modal dialogs; reading item
 // texts; the message box.
+#include <algorithm>
 #include <cstring>
 
 #include "harness.h"
@@ -226,20 +227,52 @@ TEST_F(DialogEnd, PlacementFollowsTheTemplateUnlessOffTheDesktop) {
     EXPECT_EQ(swp.y, (cyDesktop - swp.cy) / 2);
 }
 
+// A key for a message box: a virtual key, or a letter, with Alt or bare.
+struct BoxKey {
+    USHORT vk;
+    char letter;
+    USHORT flags;
+};
+const BoxKey kEnter{VK_NEWLINE, 0, 0};
+const BoxKey kEsc{VK_ESC, 0, 0};
+BoxKey Letter(char c, USHORT flags = 0) {
+    return {0, c, flags};
+}
+
 struct BoxCase {
     const char* name;
     ULONG style;
-    std::function<void(HWND)> answer;
+    std::vector<BoxKey> keys;
     ULONG expected;
 };
 
-TEST_F(DialogEnd, MessageBoxIsModalAndClosesOnItsKeys) {
+// The standard button sets: what Enter (the default button), Esc, and the
+// buttons' letters give. Esc in a box without Cancel and with more than one
+// button does nothing: the key after it answers.
+TEST_F(DialogEnd, MessageBoxAnswersItsKeysWithTheButtonsIds) {
     const BoxCase cases[] = {
-        {"Enter", MB_OK, [](HWND) { pm::InjectKey(VK_NEWLINE); }, MBID_OK},
-        {"Esc on OK alone", MB_OK, [](HWND) { pm::InjectKey(VK_ESC); }, MBID_OK},
-        {"click on OK", MB_OK, [](HWND box) { pm::ClickControl(box, MBID_OK); }, MBID_OK},
-        {"Esc with Cancel", MB_OKCANCEL, [](HWND) { pm::InjectKey(VK_ESC); }, MBID_CANCEL},
-        {"Enter with Cancel", MB_OKCANCEL, [](HWND) { pm::InjectKey(VK_NEWLINE); }, MBID_OK},
+        {"OkEnter", MB_OK, {kEnter}, MBID_OK},
+        {"OkEsc", MB_OK, {kEsc}, MBID_OK},
+        {"OkLetter", MB_OK, {Letter('o')}, MBID_OK},
+        {"OkCancelEsc", MB_OKCANCEL, {kEsc}, MBID_CANCEL},
+        {"OkCancelEnter", MB_OKCANCEL, {kEnter}, MBID_OK},
+        {"OkCancelAltC", MB_OKCANCEL, {Letter('c', KC_ALT)}, MBID_CANCEL},
+        {"RetryCancelEnter", MB_RETRYCANCEL, {kEnter}, MBID_RETRY},
+        {"RetryCancelEsc", MB_RETRYCANCEL, {kEsc}, MBID_CANCEL},
+        {"AbortRetryIgnoreEnter", MB_ABORTRETRYIGNORE, {kEnter}, MBID_ABORT},
+        {"AbortRetryIgnoreR", MB_ABORTRETRYIGNORE, {Letter('r')}, MBID_RETRY},
+        {"AbortRetryIgnoreEscThenI", MB_ABORTRETRYIGNORE, {kEsc, Letter('i')}, MBID_IGNORE},
+        {"AbortRetryIgnoreThirdDefault",
+         MB_ABORTRETRYIGNORE | MB_DEFBUTTON3,
+         {kEnter},
+         MBID_IGNORE},
+        {"YesNoY", MB_YESNO, {Letter('y')}, MBID_YES},
+        {"YesNoEscThenN", MB_YESNO, {kEsc, Letter('n')}, MBID_NO},
+        {"YesNoSecondDefault", MB_YESNO | MB_DEFBUTTON2, {kEnter}, MBID_NO},
+        {"YesNoCancelEsc", MB_YESNOCANCEL, {kEsc}, MBID_CANCEL},
+        {"YesNoCancelAltN", MB_YESNOCANCEL, {Letter('n', KC_ALT)}, MBID_NO},
+        {"EnterEnter", MB_ENTER, {kEnter}, MBID_ENTER},
+        {"EnterEsc", MB_ENTER, {kEsc}, MBID_ENTER},
     };
     HWND main = CreateMainWindow("Main");
     for (const BoxCase& c : cases) {
@@ -252,8 +285,16 @@ TEST_F(DialogEnd, MessageBoxIsModalAndClosesOnItsKeys) {
             fits = swp.x >= 0 && swp.y >= 0 &&
                    swp.x + swp.cx <= WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) &&
                    swp.y + swp.cy <= WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-            c.answer(box);
         });
+        for (const BoxKey& k : c.keys) {
+            Then([k] {
+                if (k.letter) {
+                    pm::InjectChar(k.letter, k.flags);
+                } else {
+                    pm::InjectKey(k.vk, k.flags);
+                }
+            });
+        }
         DismissIfOpen("Trouble");
         ULONG result = WinMessageBox(HWND_DESKTOP, main,
                                      "These archives could not be extracted:\nbase.zip\ntools.zip",
@@ -264,6 +305,58 @@ TEST_F(DialogEnd, MessageBoxIsModalAndClosesOnItsKeys) {
         EXPECT_TRUE(fits) << c.name;
         EXPECT_TRUE(WinIsWindowEnabled(main)) << c.name;
     }
+}
+
+struct IconCase {
+    ULONG style;
+    ULONG body;  // near the foot of the icon
+    ULONG mark;  // its middle
+};
+
+// The icon stands left of the text, drawn by the system: its body's colour
+// near the foot of its square, the mark in the middle.
+TEST_F(DialogEnd, MessageBoxShowsTheIconOfItsStyle) {
+    const IconCase cases[] = {
+        {MB_ERROR, 0xFF0000, 0xFFFFFF},
+        {MB_WARNING, 0xFFFF00, 0x000000},
+        {MB_INFORMATION, 0x0000FF, 0xFFFFFF},
+        {MB_QUERY, 0x0000FF, 0xFFFFFF},
+    };
+    for (const IconCase& c : cases) {
+        ULONG body = 0, mark = 0;
+        LONG iconRight = 0, textLeft = 0;
+        WhenShown("Look", [&](HWND box) {
+            HWND icon = WinWindowFromID(box, 11);
+            ASSERT_TRUE(icon);
+            SWP i{}, t{};
+            WinQueryWindowPos(icon, &i);
+            WinQueryWindowPos(WinWindowFromID(box, 10), &t);
+            LONG side = std::min(i.cx, i.cy);
+            body = pm::WindowPixel(icon, i.cx / 2, (i.cy - side) / 2 + side / 12);
+            mark = pm::WindowPixel(icon, i.cx / 2, i.cy / 2);
+            iconRight = i.x + i.cx;
+            textLeft = t.x;
+            pm::InjectKey(VK_NEWLINE);
+        });
+        DismissIfOpen("Look");
+        WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Something happened.", "Look", 0, c.style);
+        pm::ClearIdleSteps();
+        EXPECT_EQ(body, c.body) << "style " << c.style;
+        EXPECT_EQ(mark, c.mark) << "style " << c.style;
+        EXPECT_LE(iconRight, textLeft) << "style " << c.style;
+    }
+}
+
+TEST_F(DialogEnd, MessageBoxWithoutIconStyleHasNoIcon) {
+    bool hasIcon = true;
+    WhenShown("Plain", [&](HWND box) {
+        hasIcon = WinWindowFromID(box, 11) != NULLHANDLE;
+        pm::InjectKey(VK_NEWLINE);
+    });
+    DismissIfOpen("Plain");
+    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Plain text.", "Plain", 0, MB_OK);
+    pm::ClearIdleSteps();
+    EXPECT_FALSE(hasIcon);
 }
 
 }  // namespace

@@ -305,14 +305,34 @@ MRESULT WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPA
 BOOL WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText);
 ULONG WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG lMaxText, PSZ pszText);
 
-// Message box styles and results.
+// Message box styles: one button set, one icon, the default button.
 #define MB_OK 0x0000
 #define MB_OKCANCEL 0x0001
-#define MB_ERROR 0x0040
+#define MB_RETRYCANCEL 0x0002
+#define MB_ABORTRETRYIGNORE 0x0003
+#define MB_YESNO 0x0004
+#define MB_YESNOCANCEL 0x0005
+#define MB_CANCEL 0x0006
+#define MB_ENTER 0x0007
+#define MB_ENTERCANCEL 0x0008
+#define MB_NOICON 0x0000
+#define MB_QUERY 0x0010
+#define MB_WARNING 0x0020
 #define MB_INFORMATION 0x0030
+#define MB_ERROR 0x0040
+#define MB_DEFBUTTON1 0x0000
+#define MB_DEFBUTTON2 0x0100
+#define MB_DEFBUTTON3 0x0200
 #define MB_MOVEABLE 0x4000
+// Message box results: the button pressed.
 #define MBID_OK 1
 #define MBID_CANCEL 2
+#define MBID_ABORT 3
+#define MBID_RETRY 4
+#define MBID_IGNORE 5
+#define MBID_YES 6
+#define MBID_NO 7
+#define MBID_ENTER 9
 #define MBID_ERROR 0xFFFF
 
 ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
@@ -350,6 +370,11 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
 
 // ---- Static text --------------------------------------------------------------
 #define SS_TEXT 0x0001
+#define SS_SYSICON 0x000B  // shows the system icon whose id its text gives as "#id"
+#define SPTR_ICONINFORMATION 10
+#define SPTR_ICONQUESTION 11
+#define SPTR_ICONERROR 12
+#define SPTR_ICONWARNING 13
 #define DT_LEFT 0x0000
 #define DT_CENTER 0x0100
 #define DT_RIGHT 0x0200

@@ -1,6 +1,8 @@
 #include "controls/paint.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <vector>
 
 namespace pm {
@@ -118,6 +120,108 @@ void DrawFocusMark(HPS hps, const RECTL& r) {
     for (LONG y = r.yBottom; y < r.yTop; y += 2) {
         dot(r.xLeft, y);
         dot(r.xRight - 1, y);
+    }
+}
+
+namespace {
+
+// The square an icon is drawn in: its lower left and side.
+struct IconBox {
+    LONG x, y, side;
+
+    // A rectangle given in fractions of the side, from the lower left.
+    RECTL Part(double left, double bottom, double right, double top) const {
+        return {x + LONG(std::lround(left * side)), y + LONG(std::lround(bottom * side)),
+                x + LONG(std::lround(right * side)), y + LONG(std::lround(top * side))};
+    }
+};
+
+void FillRow(HPS hps, LONG left, LONG right, LONG y, LONG colour) {
+    RECTL row{left, y, right, y + 1};
+    if (right > left) {
+        WinFillRect(hps, &row, colour);
+    }
+}
+
+void FillDisc(HPS hps, const IconBox& b, LONG colour) {
+    double radius = b.side / 2.0, centre = b.x + radius;
+    for (LONG j = 0; j < b.side; ++j) {
+        double dy = j + 0.5 - radius;
+        double half = std::sqrt(std::max(radius * radius - dy * dy, 0.0));
+        FillRow(hps, LONG(std::lround(centre - half)), LONG(std::lround(centre + half)), b.y + j,
+                colour);
+    }
+}
+
+// Base at the bottom, apex at the top, outlined in black.
+void FillTriangle(HPS hps, const IconBox& b, LONG colour) {
+    double centre = b.x + b.side / 2.0;
+    for (LONG j = 0; j < b.side; ++j) {
+        double half = b.side / 2.0 * (1.0 - (j + 0.5) / b.side);
+        LONG left = LONG(std::lround(centre - half)), right = LONG(std::lround(centre + half));
+        FillRow(hps, left, right, b.y + j, CLR_BLACK);
+        FillRow(hps, left + 1, right - 1, b.y + j, j == 0 ? CLR_BLACK : colour);
+    }
+}
+
+// Two strokes corner to corner of the middle half of the square.
+void DrawCross(HPS hps, const IconBox& b, LONG colour) {
+    LONG inner = b.side / 2, start = b.side / 4;
+    LONG thick = std::max<LONG>(b.side / 10, 1);
+    for (LONG j = 0; j < inner; ++j) {
+        for (LONG x : {j, inner - 1 - j}) {
+            LONG left = b.x + start + x - thick / 2;
+            FillRow(hps, left, left + thick, b.y + start + j, colour);
+        }
+    }
+}
+
+void FillPart(HPS hps, RECTL r, LONG colour) {
+    WinFillRect(hps, &r, colour);
+}
+
+// A hook (a ring open at its lower left), a stem below it and a dot.
+void DrawQuestionMark(HPS hps, const IconBox& b, LONG colour) {
+    double cx = 0.5 * b.side, cy = 0.64 * b.side;
+    double outer = 0.2 * b.side, inner = 0.1 * b.side;
+    for (LONG j = 0; j < b.side; ++j) {
+        for (LONG i = 0; i < b.side; ++i) {
+            double dx = i + 0.5 - cx, dy = j + 0.5 - cy;
+            double r = std::sqrt(dx * dx + dy * dy);
+            if (r >= inner && r <= outer && !(dx < 0 && dy < 0)) {
+                FillRow(hps, b.x + i, b.x + i + 1, b.y + j, colour);
+            }
+        }
+    }
+    FillPart(hps, b.Part(0.45, 0.32, 0.55, 0.5), colour);
+    FillPart(hps, b.Part(0.45, 0.14, 0.55, 0.24), colour);
+}
+
+}  // namespace
+
+void DrawSystemIcon(HPS hps, const RECTL& r, SystemIcon icon) {
+    LONG side = std::min(r.xRight - r.xLeft, r.yTop - r.yBottom);
+    IconBox b{r.xLeft + (r.xRight - r.xLeft - side) / 2,
+              r.yBottom + (r.yTop - r.yBottom - side) / 2, side};
+    switch (icon) {
+        case SystemIcon::Error:
+            FillDisc(hps, b, CLR_RED);
+            DrawCross(hps, b, CLR_WHITE);
+            break;
+        case SystemIcon::Warning:
+            FillTriangle(hps, b, CLR_YELLOW);
+            FillPart(hps, b.Part(0.45, 0.32, 0.55, 0.68), CLR_BLACK);
+            FillPart(hps, b.Part(0.45, 0.12, 0.55, 0.22), CLR_BLACK);
+            break;
+        case SystemIcon::Information:
+            FillDisc(hps, b, CLR_BLUE);
+            FillPart(hps, b.Part(0.44, 0.2, 0.56, 0.58), CLR_WHITE);
+            FillPart(hps, b.Part(0.44, 0.66, 0.56, 0.78), CLR_WHITE);
+            break;
+        case SystemIcon::Question:
+            FillDisc(hps, b, CLR_BLUE);
+            DrawQuestionMark(hps, b, CLR_WHITE);
+            break;
     }
 }
 

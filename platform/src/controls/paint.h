@@ -38,4 +38,10 @@ void DrawSunkenEdge(HPS hps, const RECTL& r);
 // The dotted rectangle of the control that has the keyboard focus.
 void DrawFocusMark(HPS hps, const RECTL& r);
 
+// The icons of message boxes, drawn in the largest square centred in r: a
+// red disc with a white cross, a yellow triangle with "!", a blue disc with
+// "i", a blue disc with "?".
+enum class SystemIcon { Error, Warning, Information, Question };
+void DrawSystemIcon(HPS hps, const RECTL& r, SystemIcon icon);
+
 }  // namespace pm

@@ -58,12 +58,7 @@ LONG FirstBaseline(HPS hps, const RECTL& r, ULONG style, LONG count) {
     return top - fm.lMaxAscender;
 }
 
-void Paint(HWND hwnd) {
-    HPS hps = WinBeginPaint(hwnd, nullptr, nullptr);
-    RECTL r{};
-    WinQueryWindowRect(hwnd, &r);
-    WinFillRect(hps, &r, SYSCLR_DIALOGBACKGROUND);
-    ULONG style = Style(hwnd);
+void PaintText(HWND hwnd, HPS hps, const RECTL& r, ULONG style) {
     LONG colour = DrawsEnabled(hwnd) ? CLR_BLACK : SYSCLR_DISABLEDTEXT;
     std::vector<std::string> lines = Lines(QueryWindowTextString(hwnd));
     FONTMETRICS fm{};
@@ -73,6 +68,35 @@ void Paint(HWND hwnd) {
         MnemonicText text = Shown(hwnd, line);
         DrawMnemonicText(hps, LineLeft(hps, r, style, text.shown), baseline, text, colour);
         baseline -= fm.lMaxAscender + fm.lMaxDescender;
+    }
+}
+
+// SS_SYSICON: the text names the icon as "#" and its SPTR_ICON* id.
+void PaintIcon(HWND hwnd, HPS hps, const RECTL& r) {
+    const std::pair<ULONG, SystemIcon> icons[] = {
+        {SPTR_ICONINFORMATION, SystemIcon::Information},
+        {SPTR_ICONQUESTION, SystemIcon::Question},
+        {SPTR_ICONERROR, SystemIcon::Error},
+        {SPTR_ICONWARNING, SystemIcon::Warning},
+    };
+    std::string text = QueryWindowTextString(hwnd);
+    for (const auto& [id, icon] : icons) {
+        if (text == "#" + std::to_string(id)) {
+            DrawSystemIcon(hps, r, icon);
+        }
+    }
+}
+
+void Paint(HWND hwnd) {
+    HPS hps = WinBeginPaint(hwnd, nullptr, nullptr);
+    RECTL r{};
+    WinQueryWindowRect(hwnd, &r);
+    WinFillRect(hps, &r, SYSCLR_DIALOGBACKGROUND);
+    ULONG style = Style(hwnd);
+    if ((style & 0x000F) == SS_SYSICON) {
+        PaintIcon(hwnd, hps, r);
+    } else {
+        PaintText(hwnd, hps, r, style);
     }
     WinEndPaint(hps);
 }

@@ -1,5 +1,5 @@
-// The message box: a small modal dialog with a text, a caption and OK (and
-// Cancel when asked for), built as a template of its own size.
+// The message box: a small modal dialog with an icon, a text, a caption and
+// one of the standard sets of buttons, built as a template of its own size.
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -16,7 +16,52 @@ constexpr SHORT kBorder = 8;  // dialog units round the text and buttons
 constexpr SHORT kButtonCx = 40;
 constexpr SHORT kButtonCy = 14;
 constexpr SHORT kLineCy = 8;
+constexpr SHORT kIconCy = 16;  // two lines of text
 constexpr ULONG kTextId = 10;
+constexpr ULONG kIconId = 11;
+
+struct Button {
+    const char* text;
+    ULONG id;
+};
+
+// The buttons of each MB_* set, left to right.
+const std::vector<Button>& ButtonsOf(ULONG style) {
+    static const std::vector<Button> sets[] = {
+        {{"~OK", MBID_OK}},
+        {{"~OK", MBID_OK}, {"~Cancel", MBID_CANCEL}},
+        {{"~Retry", MBID_RETRY}, {"~Cancel", MBID_CANCEL}},
+        {{"~Abort", MBID_ABORT}, {"~Retry", MBID_RETRY}, {"~Ignore", MBID_IGNORE}},
+        {{"~Yes", MBID_YES}, {"~No", MBID_NO}},
+        {{"~Yes", MBID_YES}, {"~No", MBID_NO}, {"~Cancel", MBID_CANCEL}},
+        {{"~Cancel", MBID_CANCEL}},
+        {{"~Enter", MBID_ENTER}},
+        {{"~Enter", MBID_ENTER}, {"~Cancel", MBID_CANCEL}},
+    };
+    ULONG set = style & 0x000F;
+    return set < std::size(sets) ? sets[set] : sets[MB_OK];
+}
+
+// The SS_SYSICON text of the style's icon; empty for none.
+std::string IconText(ULONG style) {
+    switch (style & 0x00F0) {
+        case MB_QUERY:
+            return "#" + std::to_string(SPTR_ICONQUESTION);
+        case MB_WARNING:
+            return "#" + std::to_string(SPTR_ICONWARNING);
+        case MB_INFORMATION:
+            return "#" + std::to_string(SPTR_ICONINFORMATION);
+        case MB_ERROR:
+            return "#" + std::to_string(SPTR_ICONERROR);
+    }
+    return "";
+}
+
+// Dialog units needed for a text as the system font shows it, rounded up.
+SHORT WidthOf(HPS hps, const std::string& text, const DialogUnits& u) {
+    LONG pixels = GpiQueryTextWidth(hps, static_cast<LONG>(text.size()), text.c_str());
+    return static_cast<SHORT>((pixels * 4 + u.aveCharWidth - 1) / u.aveCharWidth + 1);
+}
 
 struct TextExtent {
     SHORT cx;  // dialog units
@@ -26,57 +71,136 @@ struct TextExtent {
 TextExtent Measure(const std::string& text) {
     DialogUnits u = QueryDialogUnits();
     HPS hps = WinGetPS(HWND_DESKTOP);
-    LONG widest = 0;
-    SHORT lines = 0;
+    SHORT widest = 0, lines = 0;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line); ++lines) {
-        widest =
-            std::max(widest, GpiQueryTextWidth(hps, static_cast<LONG>(line.size()), line.c_str()));
+        widest = std::max(widest, WidthOf(hps, line, u));
     }
     WinReleasePS(hps);
-    return {static_cast<SHORT>((widest * 4 + u.aveCharWidth - 1) / u.aveCharWidth + 1),
-            std::max<SHORT>(lines, 1)};
+    return {widest, std::max<SHORT>(lines, 1)};
+}
+
+// Wide enough for the longest caption among the buttons, in dialog units.
+SHORT ButtonWidth(const std::vector<Button>& buttons) {
+    DialogUnits u = QueryDialogUnits();
+    HPS hps = WinGetPS(HWND_DESKTOP);
+    SHORT cx = kButtonCx;
+    for (const Button& b : buttons) {
+        cx = std::max<SHORT>(cx, WidthOf(hps, b.text, u) + kBorder);
+    }
+    WinReleasePS(hps);
+    return cx;
+}
+
+// An icon as high as two lines, and square in pixels.
+SHORT IconWidth() {
+    DialogUnits u = QueryDialogUnits();
+    LONG pixels = kIconCy * u.maxBaselineExt / 8;
+    return static_cast<SHORT>((pixels * 4 + u.aveCharWidth - 1) / u.aveCharWidth);
 }
 
 struct MessageBoxTemplate {
+    std::string icon;
     std::vector<DLGITEM> items;
     DLGTEMPLATE tmpl{};
 };
 
+size_t DefaultIndex(ULONG style, size_t count) {
+    size_t index = style & MB_DEFBUTTON3 ? 2 : style & MB_DEFBUTTON2 ? 1 : 0;
+    return std::min(index, count - 1);
+}
+
+void AddButtons(MessageBoxTemplate& m, ULONG style, SHORT cx) {
+    const std::vector<Button>& buttons = ButtonsOf(style);
+    SHORT width = ButtonWidth(buttons);
+    SHORT count = static_cast<SHORT>(buttons.size());
+    SHORT x = (cx - count * width - (count - 1) * kBorder) / 2;
+    size_t byDefault = DefaultIndex(style, buttons.size());
+    for (size_t i = 0; i < buttons.size(); ++i, x += width + kBorder) {
+        ULONG flags = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (i == 0 ? WS_GROUP : 0) |
+                      (i == byDefault ? BS_DEFAULT : 0);
+        m.items.push_back(
+            {WC_BUTTON, buttons[i].text, buttons[i].id, x, kBorder, width, kButtonCy, flags, 0});
+    }
+}
+
 void Build(MessageBoxTemplate& m, PCSZ text, PCSZ caption, ULONG id, ULONG style) {
     TextExtent extent = Measure(text);
-    bool withCancel = (style & 0x000F) == MB_OKCANCEL;
-    SHORT buttonsCx = withCancel ? 2 * kButtonCx + kBorder : kButtonCx;
-    SHORT cx = std::max(extent.cx, buttonsCx) + 2 * kBorder;
+    m.icon = IconText(style);
+    SHORT iconCx = m.icon.empty() ? 0 : IconWidth();
+    SHORT textX = kBorder + (iconCx ? iconCx + kBorder : 0);
+    const std::vector<Button>& buttons = ButtonsOf(style);
+    SHORT count = static_cast<SHORT>(buttons.size());
+    SHORT buttonsCx = count * ButtonWidth(buttons) + (count - 1) * kBorder;
+    SHORT cx = std::max<SHORT>(textX + extent.cx, buttonsCx + kBorder) + kBorder;
     SHORT textY = kBorder + kButtonCy + kBorder;
     SHORT textCy = extent.lines * kLineCy;
-    SHORT cy = textY + textCy + kBorder;
-    SHORT buttonX = (cx - buttonsCx) / 2;
-    const ULONG button = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+    SHORT bodyCy = std::max<SHORT>(textCy, iconCx ? kIconCy : 0);
+    SHORT cy = textY + bodyCy + kBorder;
     m.items = {
         {WC_FRAME, caption, id, 0, 0, cx, cy,
          FS_DLGBORDER | WS_CLIPSIBLINGS | WS_SAVEBITS | WS_VISIBLE,
          FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER},
-        {WC_STATIC, text, kTextId, kBorder, textY, static_cast<SHORT>(cx - 2 * kBorder), textCy,
+        {WC_STATIC, text, kTextId, textX, static_cast<SHORT>(textY + bodyCy - textCy),
+         static_cast<SHORT>(cx - textX - kBorder), textCy,
          WS_VISIBLE | WS_GROUP | SS_TEXT | DT_LEFT, 0},
-        {WC_BUTTON, "OK", MBID_OK, buttonX, kBorder, kButtonCx, kButtonCy,
-         button | WS_GROUP | BS_DEFAULT, 0},
     };
-    if (withCancel) {
-        m.items.push_back({WC_BUTTON, "Cancel", MBID_CANCEL,
-                           static_cast<SHORT>(buttonX + kButtonCx + kBorder), kBorder, kButtonCx,
-                           kButtonCy, button, 0});
+    if (iconCx) {
+        m.items.push_back({WC_STATIC, m.icon.c_str(), kIconId, kBorder,
+                           static_cast<SHORT>(textY + bodyCy - kIconCy), iconCx, kIconCy,
+                           WS_VISIBLE | SS_SYSICON, 0});
     }
+    AddButtons(m, style, cx);
     m.tmpl = {m.items.data(), static_cast<ULONG>(m.items.size())};
 }
 
-// OK gives MBID_OK; Cancel and Esc give MBID_CANCEL when there is a Cancel
-// button, and close a box with OK alone as OK does.
+std::vector<HWND> ButtonsIn(HWND hwnd) {
+    std::vector<HWND> buttons;
+    for (HWND w = WinQueryWindow(hwnd, QW_BOTTOM); w; w = WinQueryWindow(w, QW_PREV)) {
+        if (LONGFROMMR(WinSendMsg(w, WM_QUERYDLGCODE, MPVOID, MPVOID)) & DLGC_PUSHBUTTON) {
+            buttons.push_back(w);
+        }
+    }
+    return buttons;
+}
+
+// The button that has the focus at the start: the default one.
+HWND DefaultButton(HWND hwnd) {
+    for (HWND button : ButtonsIn(hwnd)) {
+        if (LONGFROMMR(WinSendMsg(button, WM_QUERYDLGCODE, MPVOID, MPVOID)) & DLGC_DEFAULT) {
+            return button;
+        }
+    }
+    return NULLHANDLE;
+}
+
+// What Esc and Close answer: Cancel where there is one; a box with a single
+// button closes as that button does; otherwise the box waits for an answer.
+ULONG EscapeResult(HWND hwnd) {
+    if (WinWindowFromID(hwnd, MBID_CANCEL)) {
+        return MBID_CANCEL;
+    }
+    std::vector<HWND> buttons = ButtonsIn(hwnd);
+    return buttons.size() == 1 ? WinQueryWindowUShort(buttons[0], QWS_ID) : 0;
+}
+
 MRESULT EXPENTRY MessageBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_COMMAND) {
-        bool cancel = SHORT1FROMMP(mp1) == DID_CANCEL && WinWindowFromID(hwnd, MBID_CANCEL);
-        WinDismissDlg(hwnd, cancel ? MBID_CANCEL : MBID_OK);
-        return 0;
+    switch (msg) {
+        case WM_INITDLG:
+            if (HWND button = DefaultButton(hwnd)) {
+                WinSetFocus(HWND_DESKTOP, button);
+                return MRFROMLONG(TRUE);
+            }
+            return MRFROMLONG(FALSE);
+        case WM_COMMAND: {
+            ULONG id = SHORT1FROMMP(mp1);
+            bool button = id != kTextId && id != kIconId && WinWindowFromID(hwnd, id);
+            ULONG result = button ? id : id == DID_CANCEL ? EscapeResult(hwnd) : 0;
+            if (result) {
+                WinDismissDlg(hwnd, result);
+            }
+            return 0;
+        }
     }
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
