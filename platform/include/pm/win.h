@@ -75,6 +75,8 @@
 #define VK_ENTER 0x1E  // Enter on the keypad
 #define VK_F1 0x20
 #define VK_F10 0x29
+#define VK_F11 0x2A
+#define VK_F12 0x2B
 
 // ---- WM_COMMAND sources -----------------------------------------------------
 #define CMDSRC_PUSHBUTTON 1

@@ -2,9 +2,13 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "drivers/headless.h"
+#include "drivers/scale.h"
 #include "drivers/sdl.h"
+#include "drivers/x11.h"
+#include "gfx/font.h"
 
 namespace pm {
 
@@ -15,26 +19,61 @@ bool Set(const char* name) {
     return value && *value;
 }
 
+// Finding the font and connecting to the display both take a while; done
+// side by side the first frame comes sooner.
+class FontLoader {
+  public:
+    FontLoader() : thread_([] { Font::System(); }) {}
+    ~FontLoader() { thread_.join(); }
+
+  private:
+    std::thread thread_;
+};
+
+std::string DefaultDriver() {
+    if (Set("DISPLAY")) {
+        return "x11";
+    }
+    if (Set("WAYLAND_DISPLAY")) {
+        return "sdl";
+    }
+    return Set("PM_SCRIPT") ? "headless" : "";
+}
+
+// A display the X11 driver cannot serve (colours in another form, or X
+// unreachable with Wayland beside it) may still be one SDL2 can.
+std::unique_ptr<Driver> CreateX11OrSdl(int* width, int* height, int scale, std::string* error) {
+    auto driver = CreateX11Driver(width, height, scale, error);
+    if (!driver) {
+        std::string sdlError;
+        driver = CreateSdlDriver(width, height, scale, &sdlError);
+    }
+    return driver;
+}
+
 }  // namespace
 
-std::unique_ptr<Driver> CreateDriver(int width, int height, std::string* error) {
-    std::string chosen = Set("PM_DRIVER") ? std::getenv("PM_DRIVER") : "";
-    if (chosen.empty()) {
-        if (Set("DISPLAY") || Set("WAYLAND_DISPLAY")) {
-            chosen = "sdl";
-        } else if (Set("PM_SCRIPT")) {
-            chosen = "headless";
-        }
+std::unique_ptr<Driver> CreateDriver(int* width, int* height, std::string* error) {
+    int scale = 0;
+    if (!ScaleFromEnvironment(&scale, error)) {
+        return nullptr;
     }
-    if (chosen == "sdl") {
-        return CreateSdlDriver(width, height, error);
-    }
+    std::string chosen = Set("PM_DRIVER") ? std::getenv("PM_DRIVER") : DefaultDriver();
     if (chosen == "headless") {
         return std::make_unique<HeadlessDriver>();
     }
+    if (chosen == "x11" || chosen == "sdl") {
+        FontLoader font;
+        if (!Set("PM_DRIVER")) {
+            return CreateX11OrSdl(width, height, scale, error);
+        }
+        return chosen == "x11" ? CreateX11Driver(width, height, scale, error)
+                               : CreateSdlDriver(width, height, scale, error);
+    }
     if (error) {
-        *error = chosen.empty() ? "no display: set DISPLAY, or PM_DRIVER=headless with a PM_SCRIPT"
-                                : "PM_DRIVER=" + chosen + " is not a driver: use sdl or headless";
+        *error = chosen.empty()
+                     ? "no display: set DISPLAY, or PM_DRIVER=headless with a PM_SCRIPT"
+                     : "PM_DRIVER=" + chosen + " is not a driver: use x11, sdl or headless";
     }
     return nullptr;
 }

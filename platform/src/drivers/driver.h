@@ -40,9 +40,13 @@ class Driver {
     virtual void setTitle(const std::string& title) = 0;
 };
 
-// Chooses by PM_DRIVER ("sdl" or "headless"); otherwise SDL2 when a display
-// is there, headless when PM_SCRIPT is set. Returns null with a one-line
-// message in *error when neither applies or the driver cannot start.
-std::unique_ptr<Driver> CreateDriver(int width, int height, std::string* error);
+// Chooses by PM_DRIVER ("x11", "sdl" or "headless"); otherwise the X11
+// driver when DISPLAY is set (SDL2 when it cannot serve that display),
+// SDL2 for Wayland alone, headless when PM_SCRIPT is set. *width and
+// *height are the desktop size asked for; a display driver makes it smaller
+// when its window would not fit on the screen. Returns null with a one-line
+// message in *error when nothing applies, a setting is bad (PM_SCALE) or
+// the driver cannot start.
+std::unique_ptr<Driver> CreateDriver(int* width, int* height, std::string* error);
 
 }  // namespace pm

@@ -1,28 +1,21 @@
 #include "drivers/sdl.h"
 
-#include <SDL.h>
-#include <X11/Xlib.h>
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
-#include <thread>
+#include <vector>
 
-#include "gfx/font.h"
+#include "drivers/latin1.h"
+#include "drivers/scale.h"
+#include "drivers/sdl_library.h"
+#include "drivers/xlib_errors.h"
 #include "pm/win.h"
 
 namespace pm {
 
 namespace {
-
-// An X error arrives after the request that caused it, often once the window
-// it names has gone, as when a wake-up from another connection crosses the
-// window's destruction; Xlib's own handler would end the program for it.
-// SDL keeps the handler it finds at start-up and puts it back as it quits.
-int IgnoreXError(Display*, XErrorEvent*) {
-    return 0;
-}
 
 unsigned short Modifiers(Uint16 mod) {
     unsigned short flags = 0;
@@ -52,7 +45,8 @@ const KeyMapping kKeys[] = {
     {SDLK_PAGEDOWN, VK_PAGEDOWN}, {SDLK_F1, VK_F1},          {SDLK_F2, VK_F1 + 1},
     {SDLK_F3, VK_F1 + 2},         {SDLK_F4, VK_F1 + 3},      {SDLK_F5, VK_F1 + 4},
     {SDLK_F6, VK_F1 + 5},         {SDLK_F7, VK_F1 + 6},      {SDLK_F8, VK_F1 + 7},
-    {SDLK_F9, VK_F1 + 8},         {SDLK_F10, VK_F10},
+    {SDLK_F9, VK_F1 + 8},         {SDLK_F10, VK_F10},        {SDLK_F11, VK_F11},
+    {SDLK_F12, VK_F12},
 };
 
 unsigned short VirtualKey(SDL_Keycode sym, unsigned short flags) {
@@ -67,33 +61,32 @@ unsigned short VirtualKey(SDL_Keycode sym, unsigned short flags) {
     return 0;
 }
 
-// Decodes UTF-8 text to the characters this system can show (Latin-1).
-std::deque<char> Latin1(const char* text) {
-    std::deque<char> out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        unsigned code = *p;
-        int extra = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
-        code &= extra ? (0x3F >> extra) : 0x7F;
-        ++p;
-        for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p) {
-            code = (code << 6) | (*p & 0x3F);
-        }
-        if (code >= 0x20 && code <= 0xFF && code != 0x7F) {
-            out.push_back(char(code));
-        }
-    }
-    return out;
+// The letter or digit of a key pressed with Ctrl or Alt, which the host
+// sends no text for (Ctrl) or text without the modifier (Alt).
+char ShortcutCharacter(SDL_Keycode sym) {
+    bool letter = sym >= SDLK_a && sym <= SDLK_z;
+    bool digit = sym >= SDLK_0 && sym <= SDLK_9;
+    return letter || digit ? char(sym) : 0;
+}
+
+// The window surface takes the composed pixels as they are when it is
+// 32-bit RGB without alpha; any other layout goes through SDL's conversion.
+bool TakesOurPixels(const SDL_Surface* s) {
+    return s->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(s) && s->pitch % 4 == 0;
 }
 
 class SdlDriver : public Driver {
   public:
-    SdlDriver(SDL_Window* window, int height, Uint32 wakeType)
-        : window_(window), height_(height), wakeType_(wakeType) {}
+    SdlDriver(const SdlLibrary& sdl, SDL_Window* window, HostLayout layout, Uint32 wakeType)
+        : sdl_(sdl),
+          window_(window),
+          scale_(layout.scale),
+          height_(layout.height),
+          wakeType_(wakeType) {}
 
     ~SdlDriver() override {
-        SDL_DestroyWindow(window_);
-        SDL_Quit();
+        sdl_.SDL_DestroyWindow(window_);
+        sdl_.SDL_Quit();
     }
 
     const char* name() const override { return "sdl"; }
@@ -110,14 +103,18 @@ class SdlDriver : public Driver {
         }
         SDL_Event e{};
         e.type = wakeType_;
-        if (SDL_PushEvent(&e) != 1) {
+        if (sdl_.SDL_PushEvent(&e) != 1) {
             wakeQueued_ = false;
         }
     }
 
-    void setTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+    void setTitle(const std::string& title) override {
+        sdl_.SDL_SetWindowTitle(window_, title.c_str());
+    }
 
   private:
+    void copyToWindow(const Surface& desktop, const Rect& area, SDL_Rect rect, SDL_Surface* target);
+    void blit(const Pixel* pixels, int width, int height, SDL_Rect rect, SDL_Surface* target);
     void translate(const SDL_Event& e);
     void translateKey(const SDL_KeyboardEvent& key);
     void translateWindowEvent(const SDL_WindowEvent& w);
@@ -127,57 +124,78 @@ class SdlDriver : public Driver {
         return pending_.back();
     }
     InputEvent& addMouse(InputEvent::Type type, int x, int y) {
+        DesktopPoint p = ToDesktop(x, y, height_, scale_);
         InputEvent& ev = add(type);
-        ev.x = x;
-        ev.y = height_ - 1 - y;
+        ev.x = p.x;
+        ev.y = p.y;
         return ev;
     }
 
+    const SdlLibrary& sdl_;
     SDL_Window* window_;
-    int height_;
+    int scale_;
+    int height_;  // of the desktop
     Uint32 wakeType_;
     std::atomic<bool> wakeQueued_{false};
     std::deque<InputEvent> pending_;
-    char suppressText_ = 0;  // the text a translated key press already carries
+    std::vector<Pixel> enlarged_;  // scaled pixels for a window surface of another layout
+    char suppressText_ = 0;        // the text a translated key press already carries
 };
 
-// The desktop's rows are already top first, as SDL wants them.
-void CopyToWindow(const Surface& desktop, SDL_Rect rect, SDL_Surface* target) {
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<Pixel*>(desktop.data()), desktop.width(), desktop.height(), 32,
-        desktop.width() * int(sizeof(Pixel)), SDL_PIXELFORMAT_RGB888);
+// The pixels' rows are top first, as SDL wants them.
+void SdlDriver::blit(const Pixel* pixels, int width, int height, SDL_Rect rect,
+                     SDL_Surface* target) {
+    SDL_Surface* source =
+        sdl_.SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Pixel*>(pixels), width, height, 32,
+                                                width * int(sizeof(Pixel)), SDL_PIXELFORMAT_RGB888);
     if (source) {
         SDL_Rect to = rect;  // SDL writes the clipped rectangle back
-        SDL_BlitSurface(source, &rect, target, &to);
-        SDL_FreeSurface(source);
+        sdl_.SDL_BlitSurface(source, &rect, target, &to);
+        sdl_.SDL_FreeSurface(source);
+    }
+}
+
+void SdlDriver::copyToWindow(const Surface& desktop, const Rect& area, SDL_Rect rect,
+                             SDL_Surface* target) {
+    if (TakesOurPixels(target)) {
+        CopyScaled(desktop, area, static_cast<Pixel*>(target->pixels), target->pitch / 4, scale_);
+    } else if (scale_ == 1) {
+        blit(desktop.data(), desktop.width(), desktop.height(), rect, target);
+    } else {
+        enlarged_.resize(size_t(target->w) * target->h);
+        CopyScaled(desktop, area, enlarged_.data(), target->w, scale_);
+        blit(enlarged_.data(), target->w, target->h, rect, target);
     }
 }
 
 void SdlDriver::present(const Surface& desktop, const Rect& dirty) {
-    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    SDL_Surface* target = sdl_.SDL_GetWindowSurface(window_);
     if (!target) {
         return;
     }
+    // A desktop larger than the window is one the window has left behind;
+    // the one that fits it comes with the next frame.
     Rect area = dirty.intersect(desktop.bounds());
-    if (area.empty()) {
+    if (area.empty() || desktop.width() * scale_ > target->w ||
+        desktop.height() * scale_ > target->h) {
         return;
     }
-    SDL_Rect rect{area.left, desktop.height() - area.top, area.width(), area.height()};
+    HostRect host = ToHost(area, desktop.height(), scale_);
+    SDL_Rect rect{host.x, host.y, host.width, host.height};
     if (desktop.data() != target->pixels) {
-        CopyToWindow(desktop, rect, target);
+        copyToWindow(desktop, area, rect, target);
     }
-    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    sdl_.SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
 }
 
 // SDL makes a new window surface after a resize, when it is asked for again.
 Surface SdlDriver::frameBuffer(int width, int height) {
-    SDL_Surface* s = SDL_GetWindowSurface(window_);
-    if (!s || s->w != width || s->h != height || s->pitch != width * int(sizeof(Pixel)) ||
-        SDL_MUSTLOCK(s)) {
+    if (scale_ != 1) {
         return Surface();
     }
-    // Composed pixels carry no alpha, so only a format without one is shared.
-    if (s->format->format != SDL_PIXELFORMAT_RGB888) {
+    SDL_Surface* s = sdl_.SDL_GetWindowSurface(window_);
+    if (!s || s->w != width || s->h != height || s->pitch != width * int(sizeof(Pixel)) ||
+        !TakesOurPixels(s)) {
         return Surface();
     }
     return Surface::Wrap(static_cast<Pixel*>(s->pixels), width, height);
@@ -193,7 +211,7 @@ bool SdlDriver::waitEvent(InputEvent* event, int timeoutMs) {
             wait = int(std::max<long long>(left.count(), 0));
         }
         SDL_Event e;
-        int got = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
+        int got = wait < 0 ? sdl_.SDL_WaitEvent(&e) : sdl_.SDL_WaitEventTimeout(&e, wait);
         if (!got) {
             return false;
         }
@@ -216,14 +234,14 @@ void SdlDriver::translate(const SDL_Event& e) {
         case SDL_TEXTINPUT:
             // Only Shift is passed on: Ctrl+Alt is also how some layouts
             // type plain characters, which must not look like mnemonics.
-            for (char ch : Latin1(e.text.text)) {
+            for (char ch : Latin1FromUtf8(e.text.text)) {
                 if (ch == suppressText_) {
                     suppressText_ = 0;
                     continue;
                 }
                 InputEvent& ev = add(InputEvent::Type::Char);
                 ev.ch = ch;
-                ev.flags = Modifiers(SDL_GetModState()) & KC_SHIFT;
+                ev.flags = Modifiers(sdl_.SDL_GetModState()) & KC_SHIFT;
             }
             suppressText_ = 0;
             break;
@@ -244,7 +262,7 @@ void SdlDriver::translate(const SDL_Event& e) {
         }
         case SDL_MOUSEWHEEL: {
             int x = 0, y = 0;
-            SDL_GetMouseState(&x, &y);
+            sdl_.SDL_GetMouseState(&x, &y);
             int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
             addMouse(InputEvent::Type::Wheel, x, y).wheel = notches;
             break;
@@ -260,42 +278,39 @@ void SdlDriver::translate(const SDL_Event& e) {
     }
 }
 
-// Alt+letter carries the letter; Space carries its character too. The text
-// event the host may send for the same press is then dropped.
+// Ctrl or Alt with a letter or digit carries that character; Space carries
+// its character too. The text event the host may send for the same press
+// is then dropped.
 void SdlDriver::translateKey(const SDL_KeyboardEvent& key) {
     suppressText_ = 0;
     unsigned short flags = Modifiers(key.keysym.mod);
     SDL_Keycode sym = key.keysym.sym;
     unsigned short vkey = VirtualKey(sym, flags);
-    bool altLetter = (flags & KC_ALT) && sym >= SDLK_a && sym <= SDLK_z;
-    if (!vkey && !altLetter) {
+    char shortcut = (flags & (KC_CTRL | KC_ALT)) ? ShortcutCharacter(sym) : 0;
+    if (!vkey && !shortcut) {
         return;
     }
     InputEvent& ev = add(InputEvent::Type::Key);
     ev.vkey = vkey;
     ev.flags = flags;
-    if (altLetter) {
-        ev.ch = char(sym);
-    } else if (vkey == VK_SPACE) {
-        ev.ch = ' ';
-    }
+    ev.ch = vkey == VK_SPACE ? ' ' : shortcut;
     suppressText_ = ev.ch;
 }
 
 void SdlDriver::translateWindowEvent(const SDL_WindowEvent& w) {
     switch (w.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
-            height_ = w.data2;
             InputEvent& ev = add(InputEvent::Type::Resize);
-            ev.width = w.data1;
-            ev.height = w.data2;
+            ev.width = std::max(w.data1 / scale_, 1);
+            ev.height = std::max(w.data2 / scale_, 1);
+            height_ = ev.height;
             break;
         }
         case SDL_WINDOWEVENT_EXPOSED:
             // The window surface still holds the last frame, unless a resize
             // made it invalid: asking for a new one here would free the
             // memory the desktop may be composed into.
-            SDL_UpdateWindowSurface(window_);
+            sdl_.SDL_UpdateWindowSurface(window_);
             break;
         default:
             break;
@@ -324,17 +339,6 @@ std::string DisplayName() {
     return name;
 }
 
-// Finding the font and connecting to the display both take several
-// milliseconds; done side by side the first frame comes sooner.
-class FontLoader {
-  public:
-    FontLoader() : thread_([] { Font::System(); }) {}
-    ~FontLoader() { thread_.join(); }
-
-  private:
-    std::thread thread_;
-};
-
 // SDL connects to the session bus as it starts, for nothing this program
 // uses. Without a bus address in the environment D-Bus would fork a helper
 // to launch a bus; an address no transport serves makes it fail at once
@@ -358,47 +362,70 @@ class NoBusLaunch {
     bool set_;
 };
 
-}  // namespace
-
-std::unique_ptr<Driver> CreateSdlDriver(int width, int height, std::string* error) {
-    NoBusLaunch bus;
-    FontLoader font;
-    auto fail = [error](const std::string& what) -> std::unique_ptr<Driver> {
-        if (error) {
-            *error = what + ": " + SDL_GetError();
-        }
-        SDL_Quit();
-        return nullptr;
-    };
+void SetHints(const SdlLibrary& sdl) {
     // The framebuffer must never go through OpenGL: it costs start-up time
     // and memory for nothing a software surface cannot do.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayDrivers().c_str());
+    sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl.SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayDrivers().c_str());
     // Keeping the screen saver off would go through D-Bus, whose start-up
     // may even fork a helper; nothing here needs it.
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    sdl.SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Signals end the program as they do under the headless driver.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // One window on the core screen: the display modes and monitor layouts
     // these extensions report would cost round trips to the server for nothing.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_XINERAMA, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_XVIDMODE, "0");
-    XSetErrorHandler(IgnoreXError);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    sdl.SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+    sdl.SDL_SetHint(SDL_HINT_VIDEO_X11_XINERAMA, "0");
+    sdl.SDL_SetHint(SDL_HINT_VIDEO_X11_XVIDMODE, "0");
+}
+
+HostLayout LayoutOnScreen(const SdlLibrary& sdl, int width, int height, int scale) {
+    float dpi = 0;
+    if (sdl.SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) != 0) {
+        dpi = 0;
+    }
+    SDL_Rect usable{};
+    if (sdl.SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        usable = SDL_Rect{};
+    }
+    return FitToScreen(width, height, scale, dpi, usable.w, usable.h);
+}
+
+}  // namespace
+
+std::unique_ptr<Driver> CreateSdlDriver(int* width, int* height, int scale, std::string* error) {
+    const SdlLibrary* sdl = LoadSdl(error);
+    if (!sdl) {
+        return nullptr;
+    }
+    NoBusLaunch bus;
+    auto fail = [error, sdl](const std::string& what) -> std::unique_ptr<Driver> {
+        if (error) {
+            *error = what + ": " + sdl->SDL_GetError();
+        }
+        sdl->SDL_Quit();
+        return nullptr;
+    };
+    SetHints(*sdl);
+    IgnoreGoneWindowErrors();
+    if (sdl->SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return fail("cannot open the display with SDL2 (" + DisplayName() + ")");
     }
-    Uint32 wakeType = SDL_RegisterEvents(1);
+    Uint32 wakeType = sdl->SDL_RegisterEvents(1);
     if (wakeType == Uint32(-1)) {
         return fail("SDL2 has no user event left");
     }
-    SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          width, height, SDL_WINDOW_RESIZABLE);
+    HostLayout layout = LayoutOnScreen(*sdl, *width, *height, scale);
+    SDL_Window* window = sdl->SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                               layout.width * layout.scale,
+                                               layout.height * layout.scale, SDL_WINDOW_RESIZABLE);
     if (!window) {
         return fail("cannot open an SDL2 window");
     }
-    SDL_StartTextInput();
-    return std::make_unique<SdlDriver>(window, height, wakeType);
+    sdl->SDL_StartTextInput();
+    *width = layout.width;
+    *height = layout.height;
+    return std::make_unique<SdlDriver>(*sdl, window, layout, wakeType);
 }
 
 }  // namespace pm

@@ -239,7 +239,7 @@ HAB WinInitialize(ULONG) {
         return NULLHANDLE;
     }
     std::string error;
-    c.driver = CreateDriver(width, height, &error);
+    c.driver = CreateDriver(&width, &height, &error);
     if (!c.driver) {
         std::fprintf(stderr, "%s\n", error.empty() ? "no display driver" : error.c_str());
         return NULLHANDLE;
