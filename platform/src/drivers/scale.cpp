@@ -33,17 +33,10 @@ int ScaleForDpi(double dpi) {
 HostLayout FitToScreen(int width, int height, int asked, double dpi, int usableWidth,
                        int usableHeight) {
     HostLayout layout{asked ? asked : ScaleForDpi(dpi), width, height};
-    if (usableWidth <= 0 || usableHeight <= 0) {
-        return layout;
+    if (usableWidth > 0 && usableHeight > 0) {
+        layout.width = std::clamp(usableWidth / layout.scale, 1, width);
+        layout.height = std::clamp(usableHeight / layout.scale, 1, height);
     }
-    auto fits = [&](int scale) {
-        return width * scale <= usableWidth && height * scale <= usableHeight;
-    };
-    while (!asked && layout.scale > 1 && !fits(layout.scale)) {
-        --layout.scale;
-    }
-    layout.width = std::min(width, usableWidth / layout.scale);
-    layout.height = std::min(height, usableHeight / layout.scale);
     return layout;
 }
 

@@ -18,9 +18,9 @@ bool ScaleFromEnvironment(int* scale, std::string* error);
 int ScaleForDpi(double dpi);
 
 // The scale and desktop size a host window shows on a screen whose usable
-// area is usableWidth x usableHeight (0 when unknown). A scale that was not
-// asked for is lowered until the desktop fits; a desktop that still does not
-// fit is made smaller.
+// area is usableWidth x usableHeight (0 when unknown): the scale asked for,
+// or else the display's; a desktop that does not fit at that scale is made
+// smaller.
 struct HostLayout {
     int scale;
     int width, height;  // desktop pixels
