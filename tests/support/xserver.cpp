@@ -4,14 +4,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-XServer::XServer() {
+XServer::XServer(const std::vector<std::string>& options) {
     int fds[2];
     if (pipe(fds) != 0) {
         return;
     }
-    pid_ = StartProgram({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                         "1024x768x24", "-nolisten", "tcp"},
-                        {});
+    std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                     "-screen",   "0",          "1024x768x24",
+                                     "-nolisten", "tcp"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    pid_ = StartProgram(argv, {});
     close(fds[1]);
     std::string number;
     for (char c; read(fds[0], &c, 1) == 1 && c != '\n';) {

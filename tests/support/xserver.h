@@ -9,10 +9,11 @@
 
 #include "process.h"
 
-// Xvfb on a free display, for as long as the object lives.
+// Xvfb on a free display, for as long as the object lives; options are
+// added to its command line (such as "-extension MIT-SHM" to go without).
 class XServer {
   public:
-    XServer();
+    explicit XServer(const std::vector<std::string>& options = {});
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;

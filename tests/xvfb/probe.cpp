@@ -1,7 +1,9 @@
-// A small program on the real SDL2 driver: a frame with a menu whose client
-// reports on standard output what reaches it. Menu: File > Screenshot
+// A small program on a real display driver: a frame with a menu whose
+// client reports on standard output what reaches it. Menu: File > Screenshot
 // writes the desktop to the PNG named by the first argument; File > Exit.
-// F2 makes another thread post a numbered run of messages to the client.
+// F2 makes another thread post a numbered run of messages to the client. A
+// push button in the client reports its desktop rectangle as the program
+// starts, and its command when pressed.
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -11,7 +13,7 @@
 
 namespace {
 
-enum : ULONG { kMenuId = 1, kFileMenu = 100, kScreenshot = 101, kExit = 102 };
+enum : ULONG { kMenuId = 1, kFileMenu = 100, kScreenshot = 101, kExit = 102, kButton = 103 };
 
 const MENUITEM kFileItems[] = {
     {"~Screenshot", kScreenshot, MIS_TEXT, 0, nullptr},
@@ -87,6 +89,16 @@ void Posted(ULONG number) {
     }
 }
 
+// Left, bottom, right and top, y up.
+void ReportDesktopRect(HWND hwnd) {
+    RECTL r;
+    WinQueryWindowRect(hwnd, &r);
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, reinterpret_cast<PPOINTL>(&r), 2);
+    std::printf("button %ld %ld %ld %ld\n", long(r.xLeft), long(r.yBottom), long(r.xRight),
+                long(r.yTop));
+    std::fflush(stdout);
+}
+
 MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case WM_PAINT:
@@ -138,6 +150,9 @@ int main(int argc, char** argv) {
     }
     WinSetWindowPos(frame, HWND_TOP, 100, 100, 400, 300,
                     SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+    HWND button = WinCreateWindow(client, WC_BUTTON, "~Press", WS_VISIBLE | BS_PUSHBUTTON, 20, 20,
+                                  100, 30, client, HWND_TOP, kButton, nullptr, nullptr);
+    ReportDesktopRect(button);
     WinSetFocus(HWND_DESKTOP, client);
     QMSG qmsg;
     while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {

@@ -1,5 +1,5 @@
 // The platform on a real X display: Xvfb started here, the probe program on
-// the SDL2 driver, input typed and clicked with xdotool.
+// each display driver, input typed and clicked with xdotool.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +24,7 @@
 #include "tempdir.h"
 #include "x11_close.h"
 #include "x11_image.h"
+#include "x11_keys.h"
 #include "xserver.h"
 
 extern char** environ;
@@ -112,6 +115,8 @@ class Child {
         return all;
     }
 
+    pid_t pid() const { return pid_; }
+
     // The exit status once the process ended by itself, -1 otherwise.
     int waitExit() {
         auto until = Clock::now() + kLimit;
@@ -191,12 +196,31 @@ bool ReadPng(const std::string& path, Image* image) {
     return png_image_finish_read(&png, nullptr, image->rgb.data(), 0, nullptr) != 0;
 }
 
-class OnXvfb : public ::testing::Test {
+// A display driver and the X server it runs on.
+struct Setup {
+    const char* name;
+    const char* driver;
+    std::vector<std::string> xvfbOptions;
+    std::vector<std::string> environment;  // more of the probe's
+    int scale = 1;
+};
+
+void PrintTo(const Setup& s, std::ostream* os) {
+    *os << s.name;
+}
+
+std::string SetupName(const ::testing::TestParamInfo<Setup>& info) {
+    return info.param.name;
+}
+
+class OnXvfb : public ::testing::TestWithParam<Setup> {
   protected:
     void SetUp() override {
         shot_ = (dir_ / "shot.png").string();
         ASSERT_FALSE(xvfb_.display().empty())
             << "Xvfb gave no display: is the xvfb package installed?";
+        // A key the default keymap lacks, as on layouts that have it.
+        ASSERT_TRUE(BindSpareKey(xvfb_.display(), "dead_acute"));
         ASSERT_NO_FATAL_FAILURE(startProbe());
     }
 
@@ -204,9 +228,12 @@ class OnXvfb : public ::testing::Test {
 
     void startProbe() {
         // No session bus: the bus library would otherwise try to start one.
-        ASSERT_TRUE(probe_.start({PROBE, shot_},
-                                 CleanEnvironment({"DISPLAY=" + xvfb_.display(), "PM_DRIVER=sdl",
-                                                   "DBUS_SESSION_BUS_ADDRESS=disabled:"})));
+        std::vector<std::string> env = {"DISPLAY=" + xvfb_.display(),
+                                        std::string("PM_DRIVER=") + GetParam().driver,
+                                        "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+        env.insert(env.end(), GetParam().environment.begin(), GetParam().environment.end());
+        ASSERT_TRUE(probe_.start({PROBE, shot_}, CleanEnvironment(env)));
+        ASSERT_TRUE(probe_.waitLine("button", &button_)) << "no button:\n" << probe_.output();
         ASSERT_TRUE(probe_.waitLine("painted")) << "the probe never painted:\n" << probe_.output();
         auto until = Clock::now() + kLimit;
         while (window_.empty() && Clock::now() < until) {
@@ -242,28 +269,43 @@ class OnXvfb : public ::testing::Test {
         return ReadPng(shot_, image);
     }
 
-    // The host window shows exactly what a screenshot of the desktop holds.
+    // The host window shows exactly what a screenshot of the desktop holds,
+    // each pixel as a square of the scale's size.
     void expectWindowShowsScreenshot() {
+        const int scale = GetParam().scale;
         Image shot;
         ASSERT_TRUE(takeScreenshot(&shot));
         WindowPixels shown;
         ASSERT_TRUE(ReadWindow(xvfb_.display(), std::stoul(window_), &shown));
-        ASSERT_EQ(shown.width, shot.width);
-        ASSERT_EQ(shown.height, shot.height);
+        ASSERT_EQ(shown.width, shot.width * scale);
+        ASSERT_EQ(shown.height, shot.height * scale);
         int differing = 0;
-        for (int y = 0; y < shot.height; ++y) {
-            for (int x = 0; x < shot.width; ++x) {
-                differing += shown.rgb[size_t(y) * shot.width + x] != shot.at(x, y);
+        for (int y = 0; y < shown.height; ++y) {
+            for (int x = 0; x < shown.width; ++x) {
+                differing +=
+                    shown.rgb[size_t(y) * shown.width + x] != shot.at(x / scale, y / scale);
             }
         }
         EXPECT_EQ(differing, 0);
+    }
+
+    // Whether the probe process has the library mapped.
+    bool probeHasLoaded(const std::string& library) {
+        std::ifstream maps("/proc/" + std::to_string(probe_.pid()) + "/maps");
+        for (std::string line; std::getline(maps, line);) {
+            if (line.find(library) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
     }
 
     TempDir temp_{"xvfb-test"};
     fs::path dir_{temp_.path()};
     std::string shot_;
     std::string window_;
-    XServer xvfb_;
+    std::string button_;  // "button LEFT BOTTOM RIGHT TOP", desktop coordinates
+    XServer xvfb_{GetParam().xvfbOptions};
     Child probe_;
 };
 
@@ -295,10 +337,16 @@ const KeyCase kKeys[] = {
     {"Home", KC_VIRTUALKEY, 0, VK_HOME},
     {"Next", KC_VIRTUALKEY, 0, VK_PAGEDOWN},
     {"F1", KC_VIRTUALKEY, 0, VK_F1},
+    {"F11", KC_VIRTUALKEY, 0, VK_F11},
+    {"F12", KC_VIRTUALKEY, 0, VK_F12},
     {"ctrl+End", KC_VIRTUALKEY | KC_CTRL, 0, VK_END},
+    {"ctrl+a", KC_CHAR | KC_CTRL, 'a', 0},
+    {"ctrl+shift+k", KC_CHAR | KC_CTRL | KC_SHIFT, 'k', 0},
+    {"alt+1", KC_CHAR | KC_ALT, '1', 0},
+    {"alt+9", KC_CHAR | KC_ALT, '9', 0},
 };
 
-TEST_F(OnXvfb, TypedKeysReachTheWindowProcedure) {
+TEST_P(OnXvfb, TypedKeysReachTheWindowProcedure) {
     for (const KeyCase& c : kKeys) {
         SCOPED_TRACE(c.xdotoolName);
         key(c.xdotoolName);
@@ -308,16 +356,25 @@ TEST_F(OnXvfb, TypedKeysReachTheWindowProcedure) {
     }
 }
 
+TEST_P(OnXvfb, DeadKeysComposeWithTheNextKey) {
+    xdotool({"key", "dead_acute", "e", "dead_acute", "shift+e"});
+    std::string line;
+    ASSERT_TRUE(probe_.waitLine("char", &line)) << probe_.output();
+    EXPECT_EQ(line, CharLine({"e", KC_CHAR, 0xE9, 0}));
+    ASSERT_TRUE(probe_.waitLine("char", &line)) << probe_.output();
+    EXPECT_EQ(line, CharLine({"E", KC_CHAR | KC_SHIFT, 0xC9, 0}));
+}
+
 // The main thread sleeps in the driver until a post from the other thread
 // wakes it; nothing else happens meanwhile.
-TEST_F(OnXvfb, PostsFromAnotherThreadWakeTheMessageLoop) {
+TEST_P(OnXvfb, PostsFromAnotherThreadWakeTheMessageLoop) {
     key("F2");
     std::string line;
     ASSERT_TRUE(probe_.waitLine("posted", &line)) << probe_.output();
     EXPECT_EQ(line, "posted 200");
 }
 
-TEST_F(OnXvfb, MenuWritesAScreenshotOfTheDesktop) {
+TEST_P(OnXvfb, MenuWritesAScreenshotOfTheDesktop) {
     Image image;
     ASSERT_TRUE(takeScreenshot(&image));
     EXPECT_EQ(image.width, 800);
@@ -328,17 +385,17 @@ TEST_F(OnXvfb, MenuWritesAScreenshotOfTheDesktop) {
     EXPECT_NE(image.at(50, 50), 0x000080ul);
 }
 
-TEST_F(OnXvfb, TheHostWindowShowsTheDesktop) {
+TEST_P(OnXvfb, TheHostWindowShowsTheDesktop) {
     expectWindowShowsScreenshot();
 }
 
 // The window stays wholly on the 1024 x 768 screen, where X can read it back.
-TEST_F(OnXvfb, TheHostWindowShowsTheDesktopAfterAResize) {
+TEST_P(OnXvfb, TheHostWindowShowsTheDesktopAfterAResize) {
     xdotool({"windowsize", "--sync", window_, "640", "480"});
     expectWindowShowsScreenshot();
 }
 
-TEST_F(OnXvfb, AltLetterReachesTheWindowAsAMnemonic) {
+TEST_P(OnXvfb, AltLetterReachesTheWindowAsAMnemonic) {
     key("alt+f");
     std::string line;
     ASSERT_TRUE(probe_.waitLine("char", &line)) << probe_.output();
@@ -347,7 +404,7 @@ TEST_F(OnXvfb, AltLetterReachesTheWindowAsAMnemonic) {
     EXPECT_TRUE(probe_.waitLine("command " + std::to_string(102))) << probe_.output();
 }
 
-TEST_F(OnXvfb, ClicksArriveInWindowCoordinates) {
+TEST_P(OnXvfb, ClicksArriveInWindowCoordinates) {
     struct Point {
         long x, y;
     };
@@ -364,7 +421,7 @@ TEST_F(OnXvfb, ClicksArriveInWindowCoordinates) {
     EXPECT_EQ(seen[1].y - seen[0].y, 20);  // up in the window is down on the host
 }
 
-TEST_F(OnXvfb, WheelTurnsArriveAsNotches) {
+TEST_P(OnXvfb, WheelTurnsArriveAsNotches) {
     const struct {
         const char* button;  // X buttons 4 and 5 are the wheel
         const char* line;
@@ -378,7 +435,7 @@ TEST_F(OnXvfb, WheelTurnsArriveAsNotches) {
     }
 }
 
-TEST_F(OnXvfb, ResizingTheHostWindowResizesTheDesktop) {
+TEST_P(OnXvfb, ResizingTheHostWindowResizesTheDesktop) {
     xdotool({"windowsize", "--sync", window_, "640", "480"});
     Image image;
     ASSERT_TRUE(takeScreenshot(&image));
@@ -386,17 +443,65 @@ TEST_F(OnXvfb, ResizingTheHostWindowResizesTheDesktop) {
     EXPECT_EQ(image.height, 480);
 }
 
-TEST_F(OnXvfb, ExitFromTheMenuEndsTheProgramCleanly) {
+TEST_P(OnXvfb, ExitFromTheMenuEndsTheProgramCleanly) {
     menu("x");
     EXPECT_TRUE(probe_.waitLine("command 102")) << probe_.output();
     EXPECT_TRUE(probe_.waitLine("bye")) << probe_.output();
     EXPECT_EQ(probe_.waitExit(), 0);
 }
 
-TEST_F(OnXvfb, ClosingTheHostWindowEndsTheProgramCleanly) {
+TEST_P(OnXvfb, ClosingTheHostWindowEndsTheProgramCleanly) {
     ASSERT_TRUE(RequestClose(xvfb_.display(), std::stoul(window_)));
     EXPECT_TRUE(probe_.waitLine("bye")) << probe_.output();
     EXPECT_EQ(probe_.waitExit(), 0);
 }
+
+// SDL2 and everything it pulls in stay out of a program on the X11 driver.
+TEST_P(OnXvfb, OnlyTheSdlDriverLoadsSdl) {
+    EXPECT_EQ(probeHasLoaded("libSDL2"), std::string(GetParam().driver) == "sdl");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, OnXvfb,
+    ::testing::Values(Setup{"X11", "x11", {}, {}},
+                      Setup{"X11WithoutSharedMemory", "x11", {"-extension", "MIT-SHM"}, {}},
+                      Setup{"Sdl", "sdl", {}, {}}),
+    SetupName);
+
+// The desktop enlarged twice in the host window.
+class Scaled : public OnXvfb {};
+
+TEST_P(Scaled, TheHostWindowShowsEachDesktopPixelAsASquare) {
+    expectWindowShowsScreenshot();
+}
+
+TEST_P(Scaled, ScreenshotsStayAtTheDesktopsSize) {
+    Image image;
+    ASSERT_TRUE(takeScreenshot(&image));
+    EXPECT_EQ(image.width, 480);
+    EXPECT_EQ(image.height, 360);
+}
+
+TEST_P(Scaled, AClickOnTheButtonsScaledPlacePressesIt) {
+    long left, bottom, right, top;
+    ASSERT_EQ(std::sscanf(button_.c_str(), "button %ld %ld %ld %ld", &left, &bottom, &right, &top),
+              4);
+    const int scale = GetParam().scale, height = 360;
+    long x = (left + right) / 2 * scale;
+    long y = (height - 1 - (bottom + top) / 2) * scale;
+    xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y), "click", "1"});
+    EXPECT_TRUE(probe_.waitLine("command 103")) << probe_.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, Scaled,
+    ::testing::Values(Setup{"X11", "x11", {}, {"PM_SCALE=2", "PM_DESKTOP=480x360"}, 2},
+                      Setup{"X11WithoutSharedMemory",
+                            "x11",
+                            {"-extension", "MIT-SHM"},
+                            {"PM_SCALE=2", "PM_DESKTOP=480x360"},
+                            2},
+                      Setup{"Sdl", "sdl", {}, {"PM_SCALE=2", "PM_DESKTOP=480x360"}, 2}),
+    SetupName);
 
 }  // namespace

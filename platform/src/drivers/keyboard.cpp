@@ -99,9 +99,6 @@ void Keyboard::use(xkb_keymap* keymap, xkb_state* state) {
     xkb_keymap_unref(keymap_);
     keymap_ = keymap;
     state_ = state;
-    if (composeState_) {
-        xkb_compose_state_reset(composeState_);
-    }
 }
 
 std::string Keyboard::LocaleFromEnvironment() {

@@ -25,6 +25,7 @@ class Keyboard {
 
     xkb_context* context() const { return context_; }
     // Takes the keymap and its state over; the host keeps the state current.
+    // A dead key pressed before still composes with the next key.
     void use(xkb_keymap* keymap, xkb_state* state);
     xkb_state* state() const { return state_; }
 

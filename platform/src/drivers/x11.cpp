@@ -213,6 +213,7 @@ class X11Driver : public Driver {
     HostImage image_;
     std::deque<InputEvent> pending_;
     bool keyboardTried_ = false;
+    bool keymapStale_ = false;
     DeviceKeyboard xkb_;
     std::unique_ptr<Keyboard> keyboard_;
 };
@@ -397,8 +398,10 @@ void X11Driver::translate(const xcb_generic_event_t* e) {
             break;
         default:
             // The keymap changed: a new keyboard, or keys given new symbols.
+            // Changes come in runs; the keymap is fetched again when a key
+            // needs it.
             if (keyboard_ && type == xkb_.eventBase) {
-                loadKeymap();
+                keymapStale_ = true;
             }
             break;
     }
@@ -478,6 +481,7 @@ void X11Driver::setUpKeyboard() {
 }
 
 void X11Driver::loadKeymap() {
+    keymapStale_ = false;
     xkb_keymap* keymap = xkb_x11_keymap_new_from_device(keyboard_->context(), connection_,
                                                         xkb_.device, XKB_KEYMAP_COMPILE_NO_FLAGS);
     xkb_state* state = keymap ? xkb_state_new(keymap) : nullptr;
@@ -493,6 +497,8 @@ void X11Driver::loadKeymap() {
 void X11Driver::keyPress(const xcb_key_press_event_t& e) {
     if (!keyboardTried_) {
         setUpKeyboard();
+    } else if (keymapStale_) {
+        loadKeymap();
     }
     if (!keyboard_ || !keyboard_->state()) {
         return;
