@@ -1,5 +1,5 @@
-// A whole installation in a real window: the SDL2 driver on an X server of
-// its own, worked only by the keyboard through xdotool, as a person would.
+// A whole installation in a real window: each display driver on an X server
+// of its own, worked only by the keyboard through xdotool, as a person would.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(RealWindow, InstallsOnDriveEByKeyboard) {
+class RealWindow : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RealWindow, InstallsOnDriveEByKeyboard) {
     XServer x;
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     Sandbox box;
@@ -26,13 +28,14 @@ TEST(RealWindow, InstallsOnDriveEByKeyboard) {
               "exec '" UNZIP_EXE "' \"$@\"\n");
     fs::permissions(box.kit + "/unzip.exe", fs::perms::owner_all);
     // The script only takes the picture; the keyboard does the rest.
-    std::string shot = std::string(SCREENSHOT_DIR) + "/installing.png";
+    std::string shot = std::string(SCREENSHOT_DIR) + "/installing-" + GetParam() + ".png";
     fs::remove(shot);
     std::string script = box.kit + "/../screenshot.txt";
     WriteFile(script, "wait \"Installing ...\" 120\nsleep 600\nscreenshot " + shot +
                           " \"Installing ...\"\n");
     std::vector<std::string> env = box.environment();
-    env.insert(env.end(), {"DISPLAY=" + x.display(), "PM_DRIVER=sdl", "PM_SCRIPT=" + script});
+    env.insert(env.end(),
+               {"DISPLAY=" + x.display(), "PM_DRIVER=" + GetParam(), "PM_SCRIPT=" + script});
     pid_t program = StartProgram({VOKINST}, env, box.kit);
 
     ASSERT_EQ(WaitForTitle(x.display(), "VOK Installer - Beta 1"), 0);
@@ -59,5 +62,9 @@ TEST(RealWindow, InstallsOnDriveEByKeyboard) {
     EXPECT_EQ(ReadFile(box.configVok()), kConfigSys);
     EXPECT_EQ(ReadFile(shot).substr(0, 4), "\x89PNG");
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, RealWindow,
+                         ::testing::Values(std::string("x11"), std::string("sdl")),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

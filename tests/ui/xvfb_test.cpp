@@ -1,5 +1,5 @@
-// The real program in a real window: the SDL2 driver on an X server of its
-// own, worked by xdotool as a person would.
+// The real program in a real window: each display driver on an X server of
+// its own, worked by xdotool as a person would.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,13 +13,16 @@ namespace {
 
 const char kTitle[] = "VOK Installer - Beta 1";
 
-TEST(RealWindow, AboutOpensAndClosesAndExitEndsWithZero) {
+class RealWindow : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RealWindow, AboutOpensAndClosesAndExitEndsWithZero) {
     XServer x;
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     TempDir dir("vokui");
     std::filesystem::create_directory(dir / "c");
     pid_t program = StartProgram(
-        {VOKINST_PATH}, {"DISPLAY=" + x.display(), "PM_DRIVER=sdl", "PM_DRIVES=c=" + dir / "c"});
+        {VOKINST_PATH},
+        {"DISPLAY=" + x.display(), "PM_DRIVER=" + GetParam(), "PM_DRIVES=c=" + dir / "c"});
 
     // The host window is titled after the active window.
     ProgramRun found = Xdotool(x.display(), {"search", "--sync", "--name", kTitle});
@@ -36,5 +39,9 @@ TEST(RealWindow, AboutOpensAndClosesAndExitEndsWithZero) {
     EXPECT_EQ(Xdotool(x.display(), {"key", "e"}).status, 0);
     EXPECT_EQ(WaitForExit(program), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, RealWindow,
+                         ::testing::Values(std::string("x11"), std::string("sdl")),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -1,0 +1,127 @@
+// What every display driver promises the window core, on an X server of
+// the test's own: a wait ends when another thread wakes it, a wake that
+// comes first is not lost, a wait with a limit ends when the time is up,
+// and the window never outgrows the screen.
+#include "drivers/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "drivers/sdl.h"
+#include "drivers/x11.h"
+#include "scopedenv.h"
+#include "xlib_errors.h"
+#include "xserver.h"
+
+namespace {
+
+using pm::Driver;
+using pm::InputEvent;
+
+// A hang here is the fault under test; the limit only turns it into a failure.
+const auto kHangLimit = std::chrono::seconds(20);
+
+struct Maker {
+    const char* name;
+    std::unique_ptr<Driver> (*make)(int* width, int* height, int scale, std::string* error);
+};
+
+void PrintTo(const Maker& m, std::ostream* os) {
+    *os << m.name;
+}
+
+class DisplayDriver : public ::testing::TestWithParam<Maker> {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(xvfb_.display().empty()) << "Xvfb did not start";
+        env_.Set("DISPLAY", xvfb_.display());
+        env_.Set("WAYLAND_DISPLAY", std::nullopt);
+        env_.Set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    }
+
+    std::unique_ptr<Driver> make(int width = 320, int height = 200, int scale = 1) {
+        std::string error;
+        auto driver = GetParam().make(&width, &height, scale, &error);
+        EXPECT_TRUE(driver) << error;
+        width_ = width;
+        height_ = height;
+        return driver;
+    }
+
+    XServer xvfb_;
+    ScopedEnv env_;
+    int width_ = 0, height_ = 0;
+};
+
+TEST_P(DisplayDriver, WakeFromAnotherThreadEndsAWait) {
+    auto driver = make();
+    ASSERT_TRUE(driver);
+    std::promise<void> started;
+    auto waiting = std::async(std::launch::async, [&] {
+        InputEvent event;
+        started.set_value();
+        while (driver->waitEvent(&event, -1)) {
+        }
+        return true;
+    });
+    started.get_future().wait();
+    driver->wake();
+    EXPECT_EQ(waiting.wait_for(kHangLimit), std::future_status::ready) << "waitEvent never woke";
+}
+
+TEST_P(DisplayDriver, WakeBeforeTheWaitIsNotLost) {
+    auto driver = make();
+    ASSERT_TRUE(driver);
+    driver->wake();
+    auto waiting = std::async(std::launch::async, [&] {
+        InputEvent event;
+        while (driver->waitEvent(&event, -1)) {
+        }
+        return true;
+    });
+    EXPECT_EQ(waiting.wait_for(kHangLimit), std::future_status::ready) << "the wake was lost";
+}
+
+TEST_P(DisplayDriver, AWaitWithALimitEndsWhenTheTimeIsUp) {
+    auto driver = make();
+    ASSERT_TRUE(driver);
+    const auto limit = std::chrono::milliseconds(150);
+    auto started = std::chrono::steady_clock::now();
+    InputEvent event;
+    while (driver->waitEvent(&event, int(limit.count()))) {
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - started, limit);
+}
+
+// The screen is 1024 x 768 and no window manager takes room from it.
+TEST_P(DisplayDriver, MakesTheDesktopSmallerToFitTheScreen) {
+    const struct {
+        int width, height, scale;
+        int expectedWidth, expectedHeight;
+    } cases[] = {{800, 600, 1, 800, 600}, {2000, 500, 1, 1024, 500}, {800, 600, 2, 512, 384}};
+    for (const auto& c : cases) {
+        auto driver = make(c.width, c.height, c.scale);
+        EXPECT_EQ(width_, c.expectedWidth) << c.width << "x" << c.height << " at " << c.scale;
+        EXPECT_EQ(height_, c.expectedHeight) << c.width << "x" << c.height << " at " << c.scale;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DisplayDriver,
+                         ::testing::Values(Maker{"X11", pm::CreateX11Driver},
+                                           Maker{"Sdl", pm::CreateSdlDriver}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The SDL2 driver keeps Xlib from ending the program over an error about a
+// window already gone; every other error still goes where it went before.
+TEST(XlibErrors, OnlyBadWindowIsIgnored) {
+    XServer xvfb;
+    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+    EXPECT_EQ(ErrorsPassedOn(xvfb.display()), std::vector<int>{kBadValue});
+}
+
+}  // namespace
