@@ -287,26 +287,6 @@ INSTANTIATE_TEST_SUITE_P(Sessions, Faults, ::testing::ValuesIn(kFaults),
 
 // ---- Killed while extracting ----------------------------------------------------------
 
-// Whether the process is gone, or only a zombie.
-bool HasEnded(pid_t pid) {
-    std::string stat = Exists("/proc/" + std::to_string(pid))
-                           ? ReadFile("/proc/" + std::to_string(pid) + "/stat")
-                           : "";
-    size_t end = stat.rfind(')');
-    return end == std::string::npos || stat.compare(end + 2, 1, "Z") == 0;
-}
-
-template <typename Condition>
-bool Within(int seconds, Condition condition) {
-    for (int i = 0; i < seconds * 100; ++i) {
-        if (condition()) {
-            return true;
-        }
-        usleep(10000);
-    }
-    return condition();
-}
-
 TEST(KilledInstaller, LeavesNoExtractorRunning) {
     Sandbox box;
     std::string pidFile = box.kit + "/extractor.pid";
@@ -321,12 +301,15 @@ TEST(KilledInstaller, LeavesNoExtractorRunning) {
                {"PM_DRIVER=headless", "DISPLAY", "WAYLAND_DISPLAY", "PM_SCRIPT=" + scriptFile});
     pid_t installer = StartProgram({VOKINST}, env, box.kit);
 
-    ASSERT_TRUE(Within(20, [&] { return Exists(pidFile); })) << "the extractor never started";
+    for (int tries = 0; tries < 2000 && !Exists(pidFile); tries++) {
+        usleep(10 * 1000);
+    }
+    ASSERT_TRUE(Exists(pidFile)) << "the extractor never started";
     pid_t extractor = std::stoi(ReadFile(pidFile));
-    EXPECT_FALSE(HasEnded(extractor));
+    EXPECT_FALSE(EndsWithin(extractor, 0));
     kill(installer, SIGKILL);
     WaitForExit(installer);
-    bool ended = Within(5, [&] { return HasEnded(extractor); });
+    bool ended = EndsWithin(extractor, 5);
     EXPECT_TRUE(ended) << "the extractor outlived the installer";
     if (!ended) {
         kill(extractor, SIGKILL);

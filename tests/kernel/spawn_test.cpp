@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pm/runtime.h"
+#include "process.h"
 #include "support.h"
 
 using namespace kerneltest;
@@ -78,13 +79,6 @@ TEST_F(SpawnTest, ProgramEndedByASignalGivesMinusOne) {
     env.Set("RECORDER_SIGNAL", "1");
     EXPECT_EQ(Spawn(RECORDER_NAME, {"recorder"}), -1);
     EXPECT_EQ(ReadRecords(log).size(), 1u);
-}
-
-// Whether the process is gone or only a zombie.
-bool HasEnded(int pid) {
-    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    size_t end = stat.rfind(')');
-    return end == std::string::npos || stat.compare(end + 2, 1, "Z") == 0;
 }
 
 // Whether the process has gone altogether, waiting up to five seconds.
@@ -174,14 +168,10 @@ TEST_F(SpawnTest, WaitedForProgramDiesWithItsCaller) {
         usleep(10000);
     }
     ASSERT_GT(program, 0) << "the program never started";
-    EXPECT_FALSE(HasEnded(program));
+    EXPECT_FALSE(EndsWithin(program, 0));
     kill(caller, SIGKILL);
     waitpid(caller, nullptr, 0);
-    bool ended = false;
-    for (int i = 0; i < 500 && !ended; ++i) {
-        ended = HasEnded(program);
-        usleep(10000);
-    }
+    bool ended = EndsWithin(program, 5);
     EXPECT_TRUE(ended) << "the program outlived its caller";
     if (!ended) {
         kill(program, SIGKILL);

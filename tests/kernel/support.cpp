@@ -128,6 +128,8 @@ RunResult Run(const std::vector<std::string>& argv) {
     return result;
 }
 
+namespace {
+
 std::string ZipEntryJson(const ZipEntry& entry) {
     std::ostringstream json;
     json << "{\"name\": " << JsonString(entry.name) << ", \"data\": " << JsonString(entry.data)
@@ -140,12 +142,18 @@ std::string ZipEntryJson(const ZipEntry& entry) {
     return json.str();
 }
 
-void MakeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
-    std::string json = "{\"entries\": [";
+}  // namespace
+
+std::string ZipEntriesJson(const std::vector<ZipEntry>& entries) {
+    std::string json = "[";
     for (size_t i = 0; i < entries.size(); ++i) {
         json += (i ? ", " : "") + ZipEntryJson(entries[i]);
     }
-    MakeZipFromSpec(path, json + "]}");
+    return json + "]";
+}
+
+void MakeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
+    MakeZipFromSpec(path, "{\"entries\": " + ZipEntriesJson(entries) + "}");
 }
 
 void MakeZipFromSpec(const std::string& path, const std::string& json) {

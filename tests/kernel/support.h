@@ -52,7 +52,7 @@ struct ZipEntry {
 void MakeZip(const std::string& path, const std::vector<ZipEntry>& entries);
 // The same from the generator's own JSON description of the archive.
 void MakeZipFromSpec(const std::string& path, const std::string& json);
-// An entry in JSON, for such a description.
-std::string ZipEntryJson(const ZipEntry& entry);
+// Entries in JSON, for such a description.
+std::string ZipEntriesJson(const std::vector<ZipEntry>& entries);
 
 }  // namespace kerneltest

@@ -76,19 +76,7 @@ class UnzipExeTest : public ::testing::Test {
 };
 
 std::string Spec(const std::vector<ZipEntry>& entries, const std::string& more = "") {
-    std::string json = "{\"entries\": [";
-    for (size_t i = 0; i < entries.size(); ++i) {
-        json += (i ? ", " : "") + ZipEntryJson(entries[i]);
-    }
-    return json + "]" + more + "}";
-}
-
-std::string Entries(const std::vector<ZipEntry>& entries) {
-    std::string json = "[";
-    for (size_t i = 0; i < entries.size(); ++i) {
-        json += (i ? ", " : "") + ZipEntryJson(entries[i]);
-    }
-    return json + "]";
+    return "{\"entries\": " + ZipEntriesJson(entries) + more + "}";
 }
 
 const std::vector<ZipEntry> kKit = {{"bin/tool.txt", "tool"}, {"readme.txt", "read me"}};
@@ -249,11 +237,11 @@ std::vector<HostileCase> HostileCases(const std::string& outside) {
          {11, 0},
          {"door", "door/through"}},
         {"two readings of the central directory, the link in the one read",
-         {Spec({kFirst}, ", \"decoy\": " + Entries({{"door", outside, kLink}}))},
+         {Spec({kFirst}, ", \"decoy\": " + ZipEntriesJson({{"door", outside, kLink}}))},
          {11},
          {}},
         {"two readings of the central directory, the link in the other",
-         {Spec({{"door", outside, kLink}}, ", \"decoy\": " + Entries({kFirst}))},
+         {Spec({{"door", outside, kLink}}, ", \"decoy\": " + ZipEntriesJson({kFirst}))},
          {0},
          {"first.txt"}},
         {"entries past the end record's count",

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -88,4 +90,27 @@ int WaitForExit(pid_t pid) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     return -1;
+}
+
+namespace {
+
+bool HasEnded(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::stringstream stat;
+    stat << file.rdbuf();
+    std::string text = stat.str();
+    size_t end = text.rfind(')');
+    return end == std::string::npos || text.compare(end + 2, 1, "Z") == 0;
+}
+
+}  // namespace
+
+bool EndsWithin(pid_t pid, int seconds) {
+    for (int tries = 0; tries < seconds * 100; tries++) {
+        if (HasEnded(pid)) {
+            return true;
+        }
+        usleep(10 * 1000);
+    }
+    return HasEnded(pid);
 }

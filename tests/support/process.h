@@ -25,3 +25,6 @@ pid_t StartProgram(const std::vector<std::string>& argv, const std::vector<std::
 // The exit status of a started program; one that does not end within a
 // minute is killed, and then it is -1.
 int WaitForExit(pid_t pid);
+// Whether a process that is not the test's child has ended (gone, or a
+// zombie), looking again for up to `seconds`.
+bool EndsWithin(pid_t pid, int seconds);
