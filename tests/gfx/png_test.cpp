@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pm/resources.h"
 #include "tempdir.h"
 
 namespace {
@@ -18,9 +19,10 @@ using pm::Surface;
 
 struct Image {
     int width = 0, height = 0;
-    std::vector<Pixel> rows;  // top row first
+    bool hasAlpha = false;
+    std::vector<uint32_t> rows;  // 0xAARRGGBB, top row first
 
-    Pixel at(int col, int row) const { return rows[size_t(row) * width + col]; }
+    uint32_t at(int col, int row) const { return rows[size_t(row) * width + col]; }
 };
 
 Image ReadPng(const std::string& path) {
@@ -31,13 +33,15 @@ Image ReadPng(const std::string& path) {
         ADD_FAILURE() << "cannot read " << path << ": " << image.message;
         return out;
     }
-    image.format = PNG_FORMAT_RGB;
+    out.hasAlpha = image.format & PNG_FORMAT_FLAG_ALPHA;
+    image.format = PNG_FORMAT_ARGB;
     std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
     EXPECT_TRUE(png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) << image.message;
     out.width = int(image.width);
     out.height = int(image.height);
-    for (size_t i = 0; i + 2 < bytes.size(); i += 3) {
-        out.rows.push_back(Pixel(bytes[i]) << 16 | Pixel(bytes[i + 1]) << 8 | bytes[i + 2]);
+    for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
+        out.rows.push_back(uint32_t(bytes[i]) << 24 | uint32_t(bytes[i + 1]) << 16 |
+                           uint32_t(bytes[i + 2]) << 8 | bytes[i + 3]);
     }
     return out;
 }
@@ -78,9 +82,10 @@ TEST_P(PngAreas, ReadsBackWithSizeAndPixels) {
     const Rect& want = GetParam().expected;
     ASSERT_EQ(image.width, want.width());
     ASSERT_EQ(image.height, want.height());
+    EXPECT_FALSE(image.hasAlpha);
     for (int row = 0; row < image.height; ++row) {
         for (int col = 0; col < image.width; ++col) {
-            ASSERT_EQ(image.at(col, row), s.pixel(want.left + col, want.top - 1 - row))
+            ASSERT_EQ(image.at(col, row), 0xFF000000 | s.pixel(want.left + col, want.top - 1 - row))
                 << col << "," << row;
         }
     }
@@ -104,6 +109,52 @@ TEST_F(PngOutput, NothingToWriteFails) {
 TEST_F(PngOutput, UnwritablePathFails) {
     Surface s = Pattern(10, 10);
     EXPECT_FALSE(pm::WritePng("/nonexistent-dir/shot.png", s, s.bounds()));
+}
+
+constexpr uint32_t A = 0xFF102030, T = 0x00000000, H = 0x80336699, W = 0xFFFFFFFF;
+// Two by two, top row first, with a transparent and a half transparent pixel.
+constexpr uint32_t kIconPixels[] = {A, T, H, W};
+const ICONTEMPLATE kIcon = {2, 2, kIconPixels};
+
+struct IconCase {
+    const char* name;
+    ULONG side;
+    std::vector<uint32_t> expected;  // top row first
+};
+
+void PrintTo(const IconCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class IconPng : public PngOutput, public ::testing::WithParamInterface<IconCase> {};
+
+TEST_P(IconPng, KeepsEveryPixelAndItsAlpha) {
+    const IconCase& c = GetParam();
+    ASSERT_TRUE(PmWriteIconPng(&kIcon, c.side, path_.c_str()));
+    Image image = ReadPng(path_);
+    EXPECT_TRUE(image.hasAlpha);
+    ASSERT_EQ(image.width, int(c.side));
+    ASSERT_EQ(image.height, int(c.side));
+    EXPECT_EQ(image.rows, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, IconPng,
+                         ::testing::Values(IconCase{"Own", 2, {A, T, H, W}},
+                                           IconCase{"Twice",
+                                                    4,
+                                                    {A, A, T, T,  //
+                                                     A, A, T, T,  //
+                                                     H, H, W, W,  //
+                                                     H, H, W, W}},
+                                           IconCase{"Smaller", 1, {A}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PngOutput, IconWithoutPixelsOrSizeIsNotWritten) {
+    const ICONTEMPLATE empty = {0, 0, nullptr};
+    EXPECT_FALSE(PmWriteIconPng(&empty, 32, path_.c_str()));
+    EXPECT_FALSE(PmWriteIconPng(&kIcon, 0, path_.c_str()));
+    EXPECT_FALSE(PmWriteIconPng(nullptr, 32, path_.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
 }  // namespace

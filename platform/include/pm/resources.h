@@ -42,6 +42,10 @@ struct ICONTEMPLATE {
     const uint32_t* pixels;
 };
 
+// Writes the icon as a side x side PNG that keeps its transparency, each
+// pixel of the icon a square where side is a multiple of its size.
+BOOL PmWriteIconPng(const ICONTEMPLATE* icon, ULONG side, PCSZ path);
+
 // One resource: for RT_DIALOG data points to a DLGTEMPLATE, for RT_MENU to a
 // MENUTEMPLATE, for RT_POINTER to an ICONTEMPLATE, for any other type to the
 // resource's bytes (cb of them).

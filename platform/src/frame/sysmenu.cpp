@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frame/frame.h"
+#include "gfx/icon.h"
 #include "pm/gpi.h"
 
 namespace pm {
@@ -63,18 +64,19 @@ LONG NearestColour(const std::vector<PaletteEntry>& palette, ULONG rgb) {
     return best->index;
 }
 
-// Scales the icon into a side x side square whose lower left is (x, y),
-// one run of equal colour at a time; transparent pixels are left alone.
+// Draws the icon as a side x side square whose lower left is (x, y), one
+// run of equal colour at a time; transparent pixels are left alone.
 void DrawIcon(HPS hps, const ICONTEMPLATE& icon, LONG x, LONG y, LONG side) {
     std::vector<PaletteEntry> palette = Palette(hps);
+    std::vector<uint32_t> pixels = ScaleIcon(icon, int(side));
     for (LONG row = 0; row < side; ++row) {
-        const uint32_t* source = icon.pixels + (row * LONG(icon.cy) / side) * icon.cx;
+        const uint32_t* source = pixels.data() + row * side;
         LONG top = y + side - row;
         LONG col = 0;
         while (col < side) {
-            uint32_t pixel = source[col * LONG(icon.cx) / side];
+            uint32_t pixel = source[col];
             LONG start = col;
-            while (col < side && source[col * LONG(icon.cx) / side] == pixel) {
+            while (col < side && source[col] == pixel) {
                 ++col;
             }
             if ((pixel >> 24) >= 0x80) {

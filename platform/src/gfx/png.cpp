@@ -2,53 +2,27 @@
 
 #include <png.h>
 
-#include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace pm {
 
 namespace {
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-
-void FillRgbRow(const Surface& s, const Rect& area, int y, png_byte* out) {
-    for (int x = area.left; x < area.right; ++x) {
-        Pixel p = s.pixel(x, y);
-        *out++ = png_byte(p >> 16);
-        *out++ = png_byte(p >> 8);
-        *out++ = png_byte(p);
-    }
+void PutRgb(std::vector<png_byte>& out, uint32_t p) {
+    out.push_back(png_byte(p >> 16));
+    out.push_back(png_byte(p >> 8));
+    out.push_back(png_byte(p));
 }
 
-// libpng reports errors by longjmp, so nothing with a destructor may be
-// created between setjmp and the end.
-bool Encode(FILE* file, const Surface& s, const Rect& area) {
-    std::vector<png_byte> row(size_t(area.width()) * 3);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) {
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(area.width()), png_uint_32(area.height()), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    // PNG rows run top down.
-    for (int y = area.top - 1; y >= area.bottom; --y) {
-        FillRgbRow(s, area, y, row.data());
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+// libpng removes the file again when the write fails.
+bool Write(const std::string& path, int width, int height, png_uint_32 format,
+           const std::vector<png_byte>& bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = format;
+    return png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
 }
 
 }  // namespace
@@ -58,16 +32,28 @@ bool WritePng(const std::string& path, const Surface& s, const Rect& area) {
     if (clipped.empty()) {
         return false;
     }
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
+    std::vector<png_byte> bytes;
+    bytes.reserve(size_t(clipped.width()) * clipped.height() * 3);
+    // PNG rows run top down.
+    for (int y = clipped.top - 1; y >= clipped.bottom; --y) {
+        for (int x = clipped.left; x < clipped.right; ++x) {
+            PutRgb(bytes, s.pixel(x, y));
+        }
+    }
+    return Write(path, clipped.width(), clipped.height(), PNG_FORMAT_RGB, bytes);
+}
+
+bool WritePngWithAlpha(const std::string& path, int width, int height, const uint32_t* pixels) {
+    if (width <= 0 || height <= 0) {
         return false;
     }
-    bool written = Encode(file.get(), s, clipped);
-    written = std::fclose(file.release()) == 0 && written;
-    if (!written) {
-        std::remove(path.c_str());
+    std::vector<png_byte> bytes;
+    bytes.reserve(size_t(width) * height * 4);
+    for (size_t i = 0; i < size_t(width) * height; ++i) {
+        PutRgb(bytes, pixels[i]);
+        bytes.push_back(png_byte(pixels[i] >> 24));
     }
-    return written;
+    return Write(path, width, height, PNG_FORMAT_RGBA, bytes);
 }
 
 }  // namespace pm
