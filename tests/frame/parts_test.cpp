@@ -155,6 +155,51 @@ TEST_F(FrameTest, DraggingTheTitleBarMovesTheFrame) {
     EXPECT_EQ(after.cy, before.cy);
 }
 
+struct DragCase {
+    const char* name;
+    LONG dx, dy;
+};
+
+// However far the title bar is dragged, all its height and some of its
+// width stay on the desktop, so that it can be dragged back.
+TEST_F(FrameTest, DraggingKeepsTheTitleBarOnTheDesktop) {
+    const DragCase cases[] = {
+        {"Up", 0, 3000},    {"Down", 0, -3000},         {"Left", -3000, 0},
+        {"Right", 3000, 0}, {"UpAndLeft", -3000, 3000},
+    };
+    LONG cxDesk = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    LONG cyDesk = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    for (const DragCase& c : cases) {
+        ASSERT_NE(CreateBareFrame(FCF_TITLEBAR | FCF_DLGBORDER, 300, 200), NULLHANDLE);
+        HWND title = Part(FID_TITLEBAR);
+        Run({[&] {
+            pm::InjectButton(title, 10, 5, true);
+            pm::InjectMouseMove(title, 10 + c.dx, 5 + c.dy);
+            pm::InjectButton(title, 10 + c.dx, 5 + c.dy, false);
+        }});
+        SWP f = PosOf(frame), t = PosOf(title);
+        LONG left = f.x + t.x, bottom = f.y + t.y;
+        EXPECT_LE(bottom + t.cy, cyDesk) << c.name;
+        EXPECT_GE(bottom, 0) << c.name;
+        EXPECT_GE(left + t.cx, 48) << c.name;
+        EXPECT_LE(left, cxDesk - 48) << c.name;
+        WinDestroyWindow(frame);
+    }
+}
+
+TEST_F(FrameTest, SizingTheTopEdgeKeepsTheTitleBarOnTheDesktop) {
+    ASSERT_NE(CreateMain(), NULLHANDLE);
+    SWP before = PosOf(frame);
+    Run({[&] {
+        pm::InjectButton(frame, before.cx / 2, before.cy - 1, true);
+        pm::InjectMouseMove(frame, before.cx / 2, before.cy + 3000);
+        pm::InjectButton(frame, before.cx / 2, before.cy + 3000, false);
+    }});
+    SWP after = PosOf(frame);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_EQ(after.y + after.cy, WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN));
+}
+
 TEST_F(FrameTest, SystemMenuButtonShowsTheIcon) {
     ASSERT_NE(CreateMain(), NULLHANDLE);
     HWND withIcon = Part(FID_SYSMENU);

@@ -107,6 +107,35 @@ TEST_F(AutomationTest, ScreenshotOfOneWindowHasItsSize) {
     EXPECT_EQ(be32(20), 200u);  // IHDR height
 }
 
+// After the host window shrank, every top-level window has its top edge
+// and some of its width on the desktop again; one still in reach stays.
+TEST_F(AutomationTest, ShrinkingTheHostBringsWindowsBackIntoReach) {
+    struct Place {
+        LONG x, y;
+        bool moves;
+    };
+    const Place places[] = {{500, 300, true}, {-50, 350, true}, {20, 20, false}, {380, 10, true}};
+    std::vector<HWND> windows;
+    for (const Place& p : places) {
+        windows.push_back(Probe(HWND_DESKTOP, p.x, p.y, 200, 100, CLR_RED));
+    }
+    pm::InputEvent resize;
+    resize.type = pm::InputEvent::Type::Resize;
+    resize.width = 400;
+    resize.height = 300;
+    pm::QueueInput(resize);
+    Pump();
+    for (size_t i = 0; i < windows.size(); ++i) {
+        SWP swp{};
+        WinQueryWindowPos(windows[i], &swp);
+        EXPECT_LE(swp.y + swp.cy, 300) << i;
+        EXPECT_GE(swp.y + swp.cy, 48) << i;
+        EXPECT_GE(swp.x + swp.cx, 48) << i;
+        EXPECT_LE(swp.x, 400 - 48) << i;
+        EXPECT_EQ(swp.x != places[i].x || swp.y != places[i].y, places[i].moves) << i;
+    }
+}
+
 TEST_F(AutomationTest, HostResizeResizesTheDesktop) {
     pm::InputEvent resize;
     resize.type = pm::InputEvent::Type::Resize;

@@ -241,7 +241,9 @@ void TrackSizing(HWND hwnd, const FrameData& fd, MPARAM mp) {
         bottom = std::min(bottom + dy, top - minHeight);
     }
     if (fd.sizingEdges & kTop) {
-        top = std::max(top + dy, bottom + minHeight);
+        // The title bar stays on the desktop, where it can be taken hold of.
+        LONG highest = std::max(ParentSize(hwnd).y, from.y + from.cy);
+        top = std::clamp(top + dy, bottom + minHeight, highest);
     }
     WinSetWindowPos(hwnd, NULLHANDLE, left, bottom, right - left, top - bottom,
                     SWP_MOVE | SWP_SIZE);

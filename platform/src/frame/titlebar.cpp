@@ -1,5 +1,6 @@
 // The title bar (WC_TITLEBAR): shows the frame's text in the active or
 // inactive colours; dragging it moves the frame.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,8 @@ namespace pm {
 namespace {
 
 constexpr LONG kTextInset = 3;
+// How much of the title bar stays on the desktop sideways while dragging.
+constexpr LONG kReach = 48;
 
 struct TitleBarData {
     bool active = false;
@@ -57,6 +60,26 @@ void StartDrag(HWND hwnd, TitleBarData& d, MPARAM mp) {
     WinSetCapture(HWND_DESKTOP, hwnd);
 }
 
+POINTL ParentSize(HWND frame) {
+    RECTL r{};
+    WinQueryWindowRect(WinQueryWindow(frame, QW_PARENT), &r);
+    return {r.xRight, r.yTop};
+}
+
+// Where the frame may go so that the person can still take hold of it: the
+// whole title bar inside the parent from top to bottom, and at least a
+// part of its width.
+POINTL KeepWithinReach(HWND hwnd, LONG x, LONG y) {
+    SWP bar{};
+    WinQueryWindowPos(hwnd, &bar);
+    POINTL parent = ParentSize(FrameOf(hwnd));
+    LONG reach = std::min(bar.cx, kReach);
+    x = std::clamp(x, reach - bar.x - bar.cx,
+                   std::max(parent.x - reach - bar.x, reach - bar.x - bar.cx));
+    y = std::clamp(y, -bar.y, std::max(parent.y - bar.y - bar.cy, -bar.y));
+    return {x, y};
+}
+
 void Drag(HWND hwnd, TitleBarData& d, MPARAM mp) {
     if (!d.dragging || QueryFrameState(FrameOf(hwnd)) == FrameState::Maximized) {
         return;
@@ -67,8 +90,8 @@ void Drag(HWND hwnd, TitleBarData& d, MPARAM mp) {
         return;
     }
     d.moved = true;
-    WinSetWindowPos(FrameOf(hwnd), NULLHANDLE, d.frameFrom.x + dx, d.frameFrom.y + dy, 0, 0,
-                    SWP_MOVE);
+    POINTL to = KeepWithinReach(hwnd, d.frameFrom.x + dx, d.frameFrom.y + dy);
+    WinSetWindowPos(FrameOf(hwnd), NULLHANDLE, to.x, to.y, 0, 0, SWP_MOVE);
 }
 
 // A click that did not move a minimised frame restores it.

@@ -1,5 +1,7 @@
 // Turns driver and injected input into messages: keys to the focus window,
 // mouse to the capture window or the window under the pointer.
+#include <algorithm>
+
 #include "win/core.h"
 
 namespace pm {
@@ -105,6 +107,19 @@ bool MouseMessage(const InputEvent& e, QMSG* msg) {
     return true;
 }
 
+// After the desktop shrank: every top-level window keeps its top edge on
+// the desktop, with some of its top and of its width, so that its title bar
+// can still be taken hold of.
+void MoveIntoReach(Window* w, int width, int height) {
+    constexpr int kReach = 48;
+    int reachX = std::min(w->cx, kReach), reachY = std::min(w->cy, kReach);
+    int x = std::clamp(w->x, reachX - w->cx, std::max(width - reachX, reachX - w->cx));
+    int top = std::clamp(w->y + w->cy, reachY, std::max(height, reachY));
+    if (x != w->x || top != w->y + w->cy) {
+        WinSetWindowPos(w->hwnd, NULLHANDLE, x, top - w->cy, 0, 0, SWP_MOVE);
+    }
+}
+
 void ResizeDesktop(int width, int height) {
     Core& c = core();
     Window* d = Desktop();
@@ -120,6 +135,13 @@ void ResizeDesktop(int width, int height) {
     d->invalid = d->rect();
     c.screenDirty = d->rect();
     WinSendMsg(HWND_DESKTOP, WM_SIZE, MPFROM2SHORT(oldCx, oldCy), MPFROM2SHORT(width, height));
+    if (width < oldCx || height < oldCy) {
+        for (HWND h : TopLevelsTopFirst()) {
+            if (Window* w = FindWindow(h)) {
+                MoveIntoReach(w, width, height);
+            }
+        }
+    }
 }
 
 // The host window was closed: ask the active program window to close.
