@@ -102,6 +102,17 @@ TEST_F(Navigation, EnterPressesTheButtonShownAsDefault) {
     }
 }
 
+// Alt+Space opens the system menu and Esc closes it: Enter then is the
+// dialog's again, and presses the default button.
+TEST_F(Navigation, EnterAfterTheSystemMenuWasClosedPressesTheDefault) {
+    ULONG id = NavigationTemplate(true);
+    FocusOn(kName);
+    Then([] { pm::InjectChar(' ', KC_ALT); });
+    Then([] { pm::InjectKey(VK_ESC); });
+    Then([] { pm::InjectKey(VK_NEWLINE); });
+    EXPECT_EQ(RunNavigation(id), kOk);
+}
+
 struct MnemonicCase {
     const char* name;
     ULONG focus;

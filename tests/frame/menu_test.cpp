@@ -179,6 +179,40 @@ TEST_P(MenuMouse, ChooseByMouse) {
 INSTANTIATE_TEST_SUITE_P(Clicks, MenuMouse, ::testing::ValuesIn(kMouseCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// After Esc closed the drop-down the bar keeps the keyboard; a click
+// elsewhere ends that and still does what it was meant to, the first time.
+TEST_F(FrameTest, AClickAfterEscReachesTheWindowUnderIt) {
+    for (bool onMaxButton : {false, true}) {
+        clientLog = ClientLog{};
+        ASSERT_NE(CreateMain(), NULLHANDLE);
+        Run({[] { pm::InjectChar('f', KC_ALT); }, [] { pm::InjectKey(VK_ESC); },
+             [&] {
+                 HWND target = onMaxButton ? Part(FID_MINMAX) : client;
+                 SWP s = PosOf(target);
+                 pm::InjectClick(target, onMaxButton ? s.cx * 3 / 4 : s.cx / 2, s.cy / 2);
+             }});
+        SWP now = PosOf(frame);
+        bool maximised = now.cx == WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+        EXPECT_EQ(maximised, onMaxButton);
+        EXPECT_EQ(clientLog.clicks, onMaxButton ? 0 : 1);
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+        EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+        WinDestroyWindow(frame);
+    }
+}
+
+// The system menu is only its drop-down: Esc leaves it, and the keys are
+// the window's again.
+TEST_F(FrameTest, EscFromTheSystemMenuGivesTheKeyboardBack) {
+    ASSERT_NE(CreateMain(), NULLHANDLE);
+    Run({[] { pm::InjectChar(' ', KC_ALT); }, [] { pm::InjectKey(VK_ESC); },
+         [] { pm::InjectChar('z'); }});
+    EXPECT_EQ(OpenDropDown(Part(FID_SYSMENU)), NULLHANDLE);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+    EXPECT_EQ(clientLog.chars, "z");
+}
+
 TEST_F(FrameTest, DropDownHangsBelowItsBarItemOnTop) {
     ASSERT_NE(CreateMain(), NULLHANDLE);
     HWND menu = Part(FID_MENU);

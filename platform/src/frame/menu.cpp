@@ -215,7 +215,8 @@ void Enter(MenuData& d) {
 bool NavigationKey(MenuData& d, USHORT vk) {
     switch (vk) {
         case VK_ESC:
-            if (d.popup) {
+            // A system menu is only its drop-down: Esc leaves it altogether.
+            if (d.popup && !d.system) {
                 ClosePopup(d);
             } else {
                 LeaveMenuMode(d, true);
@@ -305,7 +306,9 @@ bool TranslateKey(MenuData& d, MPARAM mp1, MPARAM mp2) {
     return false;
 }
 
-void ButtonDown(MenuData& d, LONG x, LONG y) {
+// False for a press outside the bar while no drop-down is open: menu mode
+// ends, and the press goes on to the window it was meant for.
+bool ButtonDown(MenuData& d, LONG x, LONG y) {
     int bar = BarItemAt(d, x, y);
     if (bar >= 0) {
         if (d.menuMode && bar == d.selected && d.popup) {
@@ -315,14 +318,18 @@ void ButtonDown(MenuData& d, LONG x, LONG y) {
             Select(d, bar, true, false);
             d.pressed = d.items[bar].hasSubmenu() ? -1 : bar;
         }
-        return;
+        return true;
     }
     int item = PopupItemAt(d, x, y);
     if (item == kOutsidePopup) {
+        bool closesADropDown = d.popup != NULLHANDLE;
         LeaveMenuMode(d, true);
-    } else if (item >= 0 && OpenItems(d)[item].selectable()) {
+        return closesADropDown;
+    }
+    if (item >= 0 && OpenItems(d)[item].selectable()) {
         SetPopupHilite(d, item);
     }
+    return true;
 }
 
 void ButtonUp(MenuData& d, LONG x, LONG y) {
@@ -409,8 +416,7 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             Paint(*d);
             return 0;
         case WM_BUTTON1DOWN:
-            ButtonDown(*d, SignedX(mp1), SignedY(mp1));
-            return MRFROMLONG(TRUE);
+            return MRFROMLONG(ButtonDown(*d, SignedX(mp1), SignedY(mp1)));
         case WM_BUTTON1UP:
             ButtonUp(*d, SignedX(mp1), SignedY(mp1));
             return MRFROMLONG(TRUE);

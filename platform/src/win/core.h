@@ -136,6 +136,9 @@ void UpdateDriverTitle();
 // Turns the next queued input event into a message; false when none is left.
 bool NextInputMessage(QMSG* msg);
 void QueueInput(const InputEvent& e);
+// A press that the capture window let go of, outside it, goes on to the
+// window under the pointer as if there had been no capture.
+void PassPressOn(const QMSG& press);
 
 // ---- Queue (queue.cpp) ------------------------------------------------------------
 void RegisterLiveHandle(HWND hwnd, bool live);

@@ -87,6 +87,13 @@ bool ActivateForPress(HWND target, HWND blocked) {
     return FindWindow(target) != nullptr;
 }
 
+QMSG MouseMessageTo(HWND target, const InputEvent& e) {
+    POINTL o = DesktopOrigin(target);
+    MPARAM pos = MPFROM2SHORT(e.x - o.x, e.y - o.y);
+    MPARAM mp2 = e.type == InputEvent::Type::Wheel ? MPFROMSHORT(e.wheel) : MPVOID;
+    return QMSG{target, MouseMessageFor(e), pos, mp2, 0, POINTL{e.x, e.y}};
+}
+
 bool MouseMessage(const InputEvent& e, QMSG* msg) {
     Core& c = core();
     HWND blocked = NULLHANDLE;
@@ -100,10 +107,7 @@ bool MouseMessage(const InputEvent& e, QMSG* msg) {
     if (!FindWindow(target)) {
         return false;
     }
-    POINTL o = DesktopOrigin(target);
-    MPARAM pos = MPFROM2SHORT(e.x - o.x, e.y - o.y);
-    MPARAM mp2 = e.type == InputEvent::Type::Wheel ? MPFROMSHORT(e.wheel) : MPVOID;
-    *msg = QMSG{target, MouseMessageFor(e), pos, mp2, 0, POINTL{e.x, e.y}};
+    *msg = MouseMessageTo(target, e);
     return true;
 }
 
@@ -178,6 +182,18 @@ bool Route(const InputEvent& e, QMSG* msg) {
 }
 
 }  // namespace
+
+void PassPressOn(const QMSG& press) {
+    InputEvent e;
+    e.type = InputEvent::Type::ButtonDown;
+    e.button = press.msg == WM_BUTTON2DOWN ? 2 : 1;
+    e.x = press.ptl.x;
+    e.y = press.ptl.y;
+    QMSG msg;
+    if (!core().capture && MouseMessage(e, &msg)) {
+        WinSendMsg(msg.hwnd, msg.msg, msg.mp1, msg.mp2);
+    }
+}
 
 void QueueInput(const InputEvent& e) {
     core().input.push_back(e);

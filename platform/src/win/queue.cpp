@@ -338,5 +338,13 @@ MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
         DispatchPaint(pqmsg->hwnd);
         return 0;
     }
-    return WinSendMsg(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+    bool pressToCapture = (pqmsg->msg == WM_BUTTON1DOWN || pqmsg->msg == WM_BUTTON2DOWN) &&
+                          pqmsg->hwnd == core().capture &&
+                          !DesktopRect(pqmsg->hwnd).contains(pqmsg->ptl.x, pqmsg->ptl.y);
+    MRESULT result = WinSendMsg(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+    // The capture window answered FALSE and let go: the press was not its.
+    if (pressToCapture && !result && !core().capture) {
+        PassPressOn(*pqmsg);
+    }
+    return result;
 }
