@@ -151,6 +151,34 @@ TEST_F(FrameTest, StdWindowIsPlacedShownActiveWithFocusOnItsClient) {
     EXPECT_NE(firstFrame, frame);
 }
 
+// However a frame gets activated or the focus, the keyboard goes to its
+// client: typing reaches it.
+TEST_F(FrameTest, ActivatingAFrameGivesItsClientTheKeyboard) {
+    const std::function<void(HWND)> ways[] = {
+        [](HWND f) { WinSetWindowPos(f, NULLHANDLE, 0, 0, 0, 0, SWP_SHOW | SWP_ACTIVATE); },
+        [](HWND f) {
+            WinShowWindow(f, TRUE);
+            WinSetActiveWindow(HWND_DESKTOP, f);
+        },
+        [](HWND f) {
+            WinShowWindow(f, TRUE);
+            WinSetFocus(HWND_DESKTOP, f);
+        },
+    };
+    for (size_t i = 0; i < std::size(ways); ++i) {
+        clientLog = ClientLog{};
+        ULONG flags = kMainFlags;
+        frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kClientClass, "Hidden", 0, NULLHANDLE,
+                                   kResources, &client);
+        ASSERT_NE(frame, NULLHANDLE);
+        ways[i](frame);
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client) << "way " << i;
+        Run({[] { pm::InjectChar('k'); }});
+        EXPECT_EQ(clientLog.chars, "k") << "way " << i;
+        WinDestroyWindow(frame);
+    }
+}
+
 TEST_F(FrameTest, StdWindowFailsWithoutItsClientClass) {
     ULONG flags = kMainFlags;
     HWND hwndClient = HWND(42);

@@ -411,6 +411,14 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case WM_SETWINDOWPARAMS:
             CopyTextToTitleBar(hwnd);
             return MRFROMLONG(TRUE);
+        // The keyboard belongs to the client while it shows.
+        case WM_SETFOCUS: {
+            HWND client = WinWindowFromID(hwnd, FID_CLIENT);
+            if (SHORT1FROMMP(mp2) && client && WinIsWindowVisible(client)) {
+                WinSetFocus(HWND_DESKTOP, client);
+            }
+            return 0;
+        }
         case WM_COMMAND: {
             HWND client = WinWindowFromID(hwnd, FID_CLIENT);
             if (client) {
