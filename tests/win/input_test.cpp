@@ -84,6 +84,22 @@ TEST_F(InputTest, UnusedKeysTravelToTheOwner) {
     EXPECT_EQ(SHORT2FROMMP(Messages(top, WM_CHAR)[0].mp2), VK_ESC);
 }
 
+// first is owned by top; an owner that would make the chain come round is
+// refused, and keys still end after one trip up the owners.
+TEST_F(InputTest, AnOwnerCycleIsRefused) {
+    ASSERT_TRUE(WinSetOwner(second, first));
+    EXPECT_FALSE(WinSetOwner(top, second)) << "top owns first, which owns second";
+    EXPECT_FALSE(WinSetOwner(first, first));
+    EXPECT_FALSE(WinSetOwner(top, top));
+    EXPECT_EQ(WinQueryWindow(top, QW_OWNER), NULLHANDLE);
+    EXPECT_EQ(WinQueryWindow(first, QW_OWNER), top);
+    EXPECT_TRUE(WinSetOwner(second, top)) << "not a cycle";
+    WinSetFocus(HWND_DESKTOP, second);
+    pm::InjectKey(VK_ESC);
+    Pump();
+    EXPECT_EQ(Messages(top, WM_CHAR).size(), 1u);
+}
+
 TEST_F(InputTest, KeysGoToTheActiveWindowWhenNothingHasTheFocus) {
     WinSetActiveWindow(HWND_DESKTOP, top);
     WinSetFocus(HWND_DESKTOP, NULLHANDLE);

@@ -449,9 +449,21 @@ BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL) {
     return TRUE;
 }
 
+// Keys and notices travel up the owners: a window must not come to own
+// itself, however far round.
+static bool Owns(HWND owner, HWND hwnd) {
+    size_t steps = core().windows.size();
+    for (Window* w = FindWindow(hwnd); w && steps > 0; w = FindWindow(w->owner), --steps) {
+        if (w->hwnd == owner) {
+            return true;
+        }
+    }
+    return false;
+}
+
 BOOL WinSetOwner(HWND hwnd, HWND hwndNewOwner) {
     Window* w = FindWindow(hwnd);
-    if (!w || (hwndNewOwner && !FindWindow(hwndNewOwner))) {
+    if (!w || (hwndNewOwner && (!FindWindow(hwndNewOwner) || Owns(hwnd, hwndNewOwner)))) {
         return FALSE;
     }
     w->owner = hwndNewOwner;
