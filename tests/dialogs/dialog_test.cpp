@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "harness.h"
+#include "win/core.h"
 
 namespace {
 
@@ -166,6 +167,60 @@ TEST_F(DialogEnd, NestedDialogsDisableTheirOwnersWhileTheyRun) {
     EXPECT_EQ(nested.activeAfterInner, nested.outer);
     EXPECT_TRUE(WinIsWindowEnabled(nested.main));
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), nested.main);
+}
+
+// Like the dialog of a running job: Cancel does nothing.
+MRESULT EXPENTRY RefusingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == DID_CANCEL) {
+        return 0;
+    }
+    return LoggingDlgProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT EXPENTRY OuterOfRefusingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == kOpenInner) {
+        nested.innerResult =
+            WinDlgBox(HWND_DESKTOP, hwnd, RefusingDlgProc, NULLHANDLE, nested.innerId, nullptr);
+        return 0;
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+// The host window's close button: the modal dialogs end as their Cancel
+// ends them, innermost first, and then the main window closes as its
+// system menu's Close does, which ends the program. A dialog that refuses
+// its Cancel keeps everything open.
+TEST_F(DialogEnd, ClosingTheHostWindowEndsTheDialogsAndThenTheProgram) {
+    for (bool refuses : {false, true}) {
+        nested = NestedRun{};
+        nested.main = CreateMainWindow("Main");
+        nested.innerId = SimpleTemplate("Inner");
+        ULONG outerId = AddTemplate({
+            Frame("Outer"),
+            Item(WC_BUTTON, "~Inner", kOpenInner, 10, 10, 40, 14, WS_TABSTOP | BS_PUSHBUTTON),
+        });
+        bool innerStayed = false;
+        WhenShown("Outer", [](HWND outer) { pm::ClickControl(outer, kOpenInner); });
+        WhenShown("Inner", [](HWND) {
+            pm::InputEvent close;
+            close.type = pm::InputEvent::Type::Quit;
+            pm::QueueInput(close);
+        });
+        Then([&] { innerStayed = pm::FindWindowByTitle("Inner") != NULLHANDLE; });
+        DismissIfOpen("Inner");
+        DismissIfOpen("Outer");
+        ULONG outerResult =
+            WinDlgBox(HWND_DESKTOP, nested.main, refuses ? OuterOfRefusingDlgProc : OuterDlgProc,
+                      NULLHANDLE, outerId, nullptr);
+        pm::ClearIdleSteps();
+        QMSG qmsg{};
+        bool quit = WinPeekMsg(hab_, &qmsg, NULLHANDLE, WM_QUIT, WM_QUIT, PM_REMOVE);
+        EXPECT_EQ(innerStayed, refuses);
+        EXPECT_EQ(nested.innerResult, refuses ? ULONG(DID_ERROR) : ULONG(DID_CANCEL));
+        EXPECT_EQ(outerResult, refuses ? ULONG(DID_ERROR) : ULONG(DID_CANCEL));
+        EXPECT_EQ(quit, !refuses) << "the main window closed";
+        WinDestroyWindow(nested.main);
+    }
 }
 
 struct TextCase {

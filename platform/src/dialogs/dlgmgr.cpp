@@ -211,8 +211,11 @@ MRESULT EXPENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) 
             return 0;
         case WM_CONTROL:
             return 0;
+        // Sent, not posted: whoever asked to close sees at once whether the
+        // dialog went.
         case WM_CLOSE:
-            PostCancel(hwndDlg);
+            WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
+                       MPFROM2SHORT(CMDSRC_OTHER, FALSE));
             return 0;
         // What the dialog does not use goes to the frame (Alt+Space for the
         // system menu), which keeps keys from the window below the dialog.

@@ -133,6 +133,9 @@ void MoveFocusAwayFrom(HWND hwnd);  // before hwnd's subtree is hidden or destro
 void UpdateDriverTitle();
 
 // ---- Input (input.cpp) ------------------------------------------------------------
+// Posted to the desktop when the host window was asked to close.
+constexpr ULONG WM_HOSTCLOSE = 0x0E40;
+void CloseFromHost();
 // Turns the next queued input event into a message; false when none is left.
 bool NextInputMessage(QMSG* msg);
 void QueueInput(const InputEvent& e);

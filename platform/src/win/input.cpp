@@ -148,17 +148,6 @@ void ResizeDesktop(int width, int height) {
     }
 }
 
-// The host window was closed: ask the active program window to close.
-void RequestClose() {
-    HWND active = core().active;
-    if (!active) {
-        WinPostMsg(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
-        return;
-    }
-    HWND client = WinWindowFromID(active, FID_CLIENT);
-    WinPostMsg(client ? client : active, WM_CLOSE, MPVOID, MPVOID);
-}
-
 bool Route(const InputEvent& e, QMSG* msg) {
     using T = InputEvent::Type;
     switch (e.type) {
@@ -174,7 +163,9 @@ bool Route(const InputEvent& e, QMSG* msg) {
             ResizeDesktop(e.width, e.height);
             return false;
         case T::Quit:
-            RequestClose();
+            // Handled where messages are dispatched, not in the middle of
+            // taking the next one.
+            WinPostMsg(HWND_DESKTOP, WM_HOSTCLOSE, MPVOID, MPVOID);
             return false;
         default:
             return false;
@@ -182,6 +173,50 @@ bool Route(const InputEvent& e, QMSG* msg) {
 }
 
 }  // namespace
+
+namespace {
+
+bool IsFrame(HWND hwnd) {
+    Window* w = FindWindow(hwnd);
+    return w && w->className == WC_FRAME;
+}
+
+void AskToClose(HWND top) {
+    if (IsFrame(top)) {
+        WinSendMsg(top, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+    } else {
+        WinSendMsg(top, WM_CLOSE, MPVOID, MPVOID);
+    }
+}
+
+}  // namespace
+
+// The frames from the active window down its owners are asked to close as
+// their system menus' Close does, innermost first: modal dialogs end as
+// their Cancel ends them, then the main window, the one at the end, closes.
+// A frame that does not go (a dialog that refuses its Cancel) stops the
+// rest. Owned windows that are no frames (a dropped list) are passed over.
+void CloseFromHost() {
+    HWND top = core().active;
+    if (!top) {
+        WinPostMsg(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
+        return;
+    }
+    for (size_t steps = core().windows.size(); top && steps > 0; --steps) {
+        HWND next = OwningTopLevel(top);
+        if (!FindWindow(next) || next == top) {
+            AskToClose(top);
+            return;
+        }
+        if (IsFrame(top)) {
+            AskToClose(top);
+            if (FindWindow(top) && IsShowing(top)) {
+                return;
+            }
+        }
+        top = next;
+    }
+}
 
 void PassPressOn(const QMSG& press) {
     InputEvent e;

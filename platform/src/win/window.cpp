@@ -192,6 +192,10 @@ void Reorder(Window* w, HWND behind) {
 }  // namespace
 
 MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_HOSTCLOSE) {
+        CloseFromHost();
+        return 0;
+    }
     if (msg == WM_PAINT) {
         RECTL r;
         HPS hps = WinBeginPaint(hwnd, nullptr, &r);
