@@ -1,25 +1,74 @@
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
+#include "drivers/driver.h"
 #include "scopedenv.h"
 #include "support.h"
+#include "win/core.h"
 
 namespace {
 
 class QueueTest : public WinTest {};
 
+// Stands in front of the real driver and tells another thread when the main
+// thread has run out of messages and blocks in the driver's wait.
+class WaitSignal : public pm::Driver {
+  public:
+    explicit WaitSignal(std::unique_ptr<pm::Driver> driver) : driver_(std::move(driver)) {}
+    std::unique_ptr<pm::Driver> release() { return std::move(driver_); }
+
+    void awaitWaiting() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return waiting_; });
+    }
+
+    const char* name() const override { return driver_->name(); }
+    void present(const pm::Surface& desktop, const pm::Rect& dirty) override {
+        driver_->present(desktop, dirty);
+    }
+    pm::Surface frameBuffer(int width, int height) override {
+        return driver_->frameBuffer(width, height);
+    }
+    // The core also polls with no time to wait; only a wait that blocks counts.
+    bool waitEvent(pm::InputEvent* event, int timeoutMs) override {
+        if (timeoutMs != 0) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            waiting_ = true;
+        }
+        changed_.notify_all();
+        return driver_->waitEvent(event, timeoutMs);
+    }
+    void wake() override { driver_->wake(); }
+    void setTitle(const std::string& title) override { driver_->setTitle(title); }
+
+  private:
+    std::unique_ptr<pm::Driver> driver_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool waiting_ = false;
+};
+
 TEST_F(QueueTest, PostFromAnotherThreadWakesBlockedGetMsg) {
     HWND w = Probe(HWND_DESKTOP, 0, 0, 50, 50, CLR_RED);
     Pump();  // nothing left: the next WinGetMsg must block
+    std::unique_ptr<pm::Driver>& driver = pm::core().driver;
+    // A wake left over from the posts of the set-up would end the wait at once.
+    pm::InputEvent none;
+    driver->waitEvent(&none, 0);
+    auto* signal = new WaitSignal(std::move(driver));
+    driver.reset(signal);
     std::atomic<bool> posted{false};
     std::thread worker([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        signal->awaitWaiting();
         posted = WinPostMsg(w, WM_USER + 1, MPFROMLONG(42), MPVOID);
     });
     QMSG qmsg;
-    ASSERT_TRUE(WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0));
+    BOOL got = WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0);
     worker.join();
+    driver = signal->release();
+    ASSERT_TRUE(got);
     EXPECT_TRUE(posted);
     EXPECT_EQ(qmsg.hwnd, w);
     EXPECT_EQ(qmsg.msg, ULONG(WM_USER + 1));
