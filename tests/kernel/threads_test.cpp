@@ -8,6 +8,14 @@
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kThreadSanitizer = __has_feature(thread_sanitizer);
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 struct StackProbe {
     std::promise<size_t> stackSize;
 };
@@ -28,6 +36,9 @@ struct StackCase {
 };
 
 TEST(BeginThreadTest, HonoursTheStackSize) {
+    if (kThreadSanitizer) {
+        GTEST_SKIP() << "the thread sanitizer chooses the threads' stacks itself";
+    }
     // Ascending: the C library may hand a new thread the cached stack of an
     // ended one when that is somewhat larger than asked for.
     const StackCase cases[] = {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support.h"
+#include "process.h"
+#include "tempdir.h"
 #include "xserver.h"
 
 namespace {
