@@ -1,5 +1,5 @@
 // A whole installation in a real window: each display driver on an X server
-// of its own, worked only by the keyboard through xdotool, as a person would.
+// of its own, worked by the keyboard through xdotool, as a person would.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sandbox.h"
+#include "x11_close.h"
 #include "xserver.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +46,11 @@ TEST_P(RealWindow, InstallsOnDriveEByKeyboard) {
     EXPECT_EQ(Xdotool(x.display(), {"key", "--delay", "150", "Tab", "Tab", "Down", "alt+s"}).status,
               0);
     EXPECT_EQ(WaitForTitle(x.display(), "Installing \\.\\.\\."), 0);
+    // The close button while the archives are extracted: the Installing
+    // dialog refuses it, as its Cancel, and the installation goes on.
+    ProgramRun host = Xdotool(x.display(), {"search", "--name", "Installing"});
+    ASSERT_EQ(host.status, 0) << host.output;
+    EXPECT_TRUE(RequestClose(x.display(), std::stoul(host.output)));
     EXPECT_EQ(WaitForTitle(x.display(), "Install Parameters"), 0);
     EXPECT_EQ(Xdotool(x.display(), {"key", "--delay", "150", "alt+c"}).status, 0);
     EXPECT_EQ(WaitForTitle(x.display(), "VOK Installer - Beta 1"), 0);
