@@ -53,7 +53,9 @@ class DisplayDriver : public ::testing::TestWithParam<Maker> {
         return driver;
     }
 
-    XServer xvfb_;
+    // A server that is left without clients starts afresh, refusing
+    // connections meanwhile; tests here open one driver after another.
+    XServer xvfb_{{"-noreset"}};
     ScopedEnv env_;
     int width_ = 0, height_ = 0;
 };
@@ -95,7 +97,8 @@ TEST_P(DisplayDriver, AWaitWithALimitEndsWhenTheTimeIsUp) {
     InputEvent event;
     while (driver->waitEvent(&event, int(limit.count()))) {
     }
-    EXPECT_GE(std::chrono::steady_clock::now() - started, limit);
+    // SDL2 counts whole milliseconds and may end a wait just short of one.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, limit - std::chrono::milliseconds(1));
 }
 
 // The screen is 1024 x 768 and no window manager takes room from it.

@@ -170,6 +170,12 @@ class X11Driver : public Driver {
 
     const char* name() const override { return "x11"; }
     void createWindow();
+    // The pixels are made ready, here and in the server, while the program
+    // still waits for its font.
+    void prepareImage() {
+        makeImageCurrent();
+        image_.warm(window_, gc_);
+    }
     void present(const Surface& desktop, const Rect& dirty) override;
     Surface frameBuffer(int width, int height) override;
     bool waitEvent(InputEvent* event, int timeoutMs) override;
@@ -307,11 +313,15 @@ void X11Driver::present(const Surface& desktop, const Rect& dirty) {
         image_.settle();
         CopyScaled(desktop, area, image_.pixels(), image_.width(), scale_);
     }
+    // The window is mapped with its first frame, which it shows when the
+    // server reports it visible; a put before that could be lost to a
+    // window manager, and one after it would be sent twice.
     if (!mapped_) {
         xcb_map_window(connection_, window_);
         mapped_ = true;
+    } else {
+        image_.put(window_, gc_, ToHost(area, desktop.height(), scale_));
     }
-    image_.put(window_, gc_, ToHost(area, desktop.height(), scale_));
     xcb_flush(connection_);
 }
 
@@ -562,6 +572,7 @@ std::unique_ptr<Driver> CreateX11Driver(int* width, int* height, int scale, std:
     *height = layout.height;
     auto driver = std::make_unique<X11Driver>(c, screen, atoms, layout, wakeFd);
     driver->createWindow();
+    driver->prepareImage();
     return driver;
 }
 

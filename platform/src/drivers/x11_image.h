@@ -23,8 +23,8 @@ class HostImage {
     HostImage(const HostImage&) = delete;
     HostImage& operator=(const HostImage&) = delete;
 
-    // New black pixels of that size; false when no memory could be had.
-    bool resize(int width, int height);
+    // New black pixels of that size.
+    void resize(int width, int height);
     int width() const { return width_; }
     int height() const { return height_; }
     bool shared() const { return segment_ != 0; }
@@ -34,6 +34,10 @@ class HostImage {
 
     // Sends a rectangle of the pixels to the same place in the window.
     void put(xcb_window_t window, xcb_gcontext_t gc, const HostRect& r);
+    // Has the server read a little of every page of the shared pixels, so
+    // that its first touches of them (a page fault each) come before the
+    // first frame rather than with it.
+    void warm(xcb_window_t window, xcb_gcontext_t gc);
     // Returns once the server has read every rectangle sent so far.
     void settle();
 
