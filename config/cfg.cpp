@@ -4,17 +4,68 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <random>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "pm/dos.h"
+
+// The file lines' nodes and strings, made in chunks: a loaded file takes
+// one chunk for all its lines, and the merge's few lines share small ones.
+class ConfigSys::LinePool {
+  public:
+    explicit LinePool(std::size_t expected) { AddChunk(expected); }
+    ~LinePool() {
+        for (Chunk& chunk : chunks) {
+            for (std::size_t i = 0; i < chunk.used; ++i) {
+                chunk.slots[i].String()->~String();
+            }
+        }
+    }
+    LinePool(const LinePool&) = delete;
+    LinePool& operator=(const LinePool&) = delete;
+
+    // A node whose text is a String made of the arguments.
+    template <typename... Args>
+    sline* Make(Args&&... args) {
+        if (chunks.back().used == chunks.back().size) {
+            AddChunk(kSmallChunk);
+        }
+        Slot& slot = chunks.back().slots[chunks.back().used];
+        slot.node.text = new (slot.text)::String(std::forward<Args>(args)...);
+        ++chunks.back().used;
+        return &slot.node;
+    }
+
+  private:
+    static constexpr std::size_t kSmallChunk = 64;
+
+    struct Slot {
+        sline node;
+        alignas(::String) unsigned char text[sizeof(::String)];
+        ::String* String() { return std::launder(reinterpret_cast<::String*>(text)); }
+    };
+    struct Chunk {
+        std::unique_ptr<Slot[]> slots;
+        std::size_t size;
+        std::size_t used;
+    };
+
+    void AddChunk(std::size_t size) {
+        size = size > 0 ? size : kSmallChunk;
+        chunks.push_back({std::unique_ptr<Slot[]>(new Slot[size]), size, 0});
+    }
+
+    std::vector<Chunk> chunks;
+};
+
 namespace {
-void Append(sline*& head, sline*& tail, const char* text) {
-    sline* node = new sline;
-    node->text = new String(text);
+
+void Append(sline*& head, sline*& tail, sline* node) {
     if (tail) {
         tail->next = node;
     } else {
@@ -35,185 +86,107 @@ void Release(sline*& head, sline*& tail) {
 
 // Reading CONFIG.SYS
 
-// Reads from the descriptor until its end, into bytes from offset on; the
-// buffer grows only when the file is larger than fstat said.
-bool ReadToEnd(int fd, std::string& bytes, std::size_t offset) {
-    for (;;) {
-        if (offset == bytes.size()) {
-            bytes.resize(bytes.size() * 2 + 4096);
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
         }
-        ssize_t count = read(fd, &bytes[offset], bytes.size() - offset);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            bytes.resize(offset);
-            return count == 0;
-        }
-        offset += static_cast<std::size_t>(count);
     }
-}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
 
-// The whole file, read in one go into a buffer of the size fstat reports.
-bool ReadWhole(const char* name, std::string& bytes) {
-    int fd = open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+  private:
+    int fd_;
+};
+
+// The whole file in one buffer of the size fstat reports, with room for a
+// terminator after the last line; it grows only when the file grew, and
+// never past the bound.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::size_t room = 0;
+};
+
+// Makes room for more bytes than fstat reported, as long as the whole
+// stays within the bound.
+bool Grow(FileBytes& file, std::size_t more) {
+    if (file.size + more > static_cast<std::size_t>(ConfigSys::kMaxFileBytes)) {
         return false;
     }
-    struct stat info;
-    bool ok = fstat(fd, &info) == 0;
-    if (ok) {
-        bytes.resize(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 0);
-        ok = ReadToEnd(fd, bytes, 0);
-    }
-    close(fd);
-    return ok;
-}
-
-// Lines end at LF, with a CR right before it belonging to the line end; a
-// final 0x1A marks the end of the file. Each line end is overwritten by the
-// line's terminator in place, so the lines are copied only into their own
-// strings.
-void AppendLines(sline*& head, sline*& tail, std::string& bytes) {
-    if (!bytes.empty() && bytes.back() == '\x1a') {
-        bytes.pop_back();
-    }
-    char* start = &bytes[0];
-    char* const stop = start + bytes.size();
-    while (start < stop) {
-        char* lf = static_cast<char*>(std::memchr(start, '\n', stop - start));
-        char* end = !lf ? stop : lf > start && lf[-1] == '\r' ? lf - 1 : lf;
-        *end = '\0';
-        Append(head, tail, start);
-        start = lf ? lf + 1 : stop;
-    }
-}
-
-// Writing CONFIG.SYS: a complete new file takes the old one's place, so a
-// full disk or a kill half-way never leaves a partial CONFIG.SYS.
-
-std::string FolderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Follows symbolic links to the file that is to be replaced, which need
-// not exist yet.
-bool ResolveLinks(const std::string& name, std::string& target) {
-    std::string path = name;
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat info;
-        if (lstat(path.c_str(), &info) != 0) {
-            target = path;
-            return errno == ENOENT;
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            target = path;
-            return true;
-        }
-        std::vector<char> link(info.st_size > 0 ? info.st_size + 1 : 4096);
-        ssize_t length = readlink(path.c_str(), link.data(), link.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= link.size()) {
-            return false;
-        }
-        std::string next(link.data(), length);
-        path = next[0] == '/' ? next : FolderOf(path) + "/" + next;
-    }
-    return false;
-}
-
-// Created with 0664, so a new file gets that mode under the umask.
-int CreateTemporary(const std::string& target, std::string& name) {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device seed;
-    std::mt19937 random(seed());
-    std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
-    std::string stem = FolderOf(target) + "/." + BaseOf(target).substr(0, 200) + ".";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = stem;
-        for (int i = 0; i < 8; ++i) {
-            name += kLetters[pick(random)];
-        }
-        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0664);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    return -1;
-}
-
-// Setting the owner needs privileges; without them the group may still
-// be kept, and otherwise the file belongs to this process.
-bool KeepOwner(int fd, const struct stat& old) {
-    return fchown(fd, old.st_uid, old.st_gid) == 0 ||
-           fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(count);
-    }
+    std::size_t room = std::max(file.room * 2, file.size + more + 1);
+    std::unique_ptr<char[]> data(new char[room]);
+    std::memcpy(data.get(), file.data.get(), file.size);
+    file.data = std::move(data);
+    file.room = room;
     return true;
 }
 
-// The owner goes before the mode, since a change of owner clears set-id bits.
-bool FillTemporary(int fd, const std::string& bytes, const struct stat* old) {
-    if (old) {
-        KeepOwner(fd, *old);
-    }
-    bool ok =
-        (!old || fchmod(fd, old->st_mode & 07777) == 0) && WriteAll(fd, bytes) && fsync(fd) == 0;
-    return close(fd) == 0 && ok;
-}
-
-// Some file systems cannot sync a folder at all; that is no failure.
-bool SyncFolder(int folder) {
-    bool ok = fsync(folder) == 0 || errno == EINVAL;
-    close(folder);
-    return ok;
-}
-
-bool ReplaceFile(const char* name, const std::string& bytes) {
-    std::string target;
-    if (!ResolveLinks(name, target)) {
-        return false;
-    }
-    struct stat old;
-    bool exists = stat(target.c_str(), &old) == 0;
-    if ((!exists && errno != ENOENT) || (exists && !S_ISREG(old.st_mode))) {
-        return false;
-    }
-    int folder = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
-        return false;
-    }
-    std::string temporary;
-    int fd = CreateTemporary(target, temporary);
-    if (fd < 0 || !FillTemporary(fd, bytes, exists ? &old : nullptr) ||
-        rename(temporary.c_str(), target.c_str()) != 0) {
-        if (fd >= 0) {
-            unlink(temporary.c_str());
+// One byte of room is always left, for the terminator of the last line. Once
+// the buffer is full, a read into a small probe tells whether that was all.
+bool ReadToEnd(int fd, FileBytes& file) {
+    char probe[4096];
+    for (;;) {
+        bool full = file.size + 1 >= file.room;
+        ssize_t count = full ? read(fd, probe, sizeof probe)
+                             : read(fd, file.data.get() + file.size, file.room - file.size - 1);
+        if (count < 0 && errno == EINTR) {
+            continue;
         }
-        close(folder);
+        if (count <= 0) {
+            return count == 0;
+        }
+        if (full) {
+            if (!Grow(file, static_cast<std::size_t>(count))) {
+                return false;
+            }
+            std::memcpy(file.data.get() + file.size, probe, static_cast<std::size_t>(count));
+        }
+        file.size += static_cast<std::size_t>(count);
+    }
+}
+
+// Opening never waits on a FIFO or a device, nor follows a link; only a
+// regular file of a sensible size is read.
+bool ReadWhole(const char* name, FileBytes& file) {
+    Descriptor fd(open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info;
+    if (fd.get() < 0 || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size > ConfigSys::kMaxFileBytes) {
         return false;
     }
-    return SyncFolder(folder);
+    file.room = static_cast<std::size_t>(info.st_size) + 1;
+    file.data.reset(new char[file.room]);
+    return ReadToEnd(fd.get(), file);
+}
+
+std::size_t CountLines(const char* start, const char* stop) {
+    std::size_t lines = 0;
+    while (start < stop) {
+        const char* lf = static_cast<const char*>(std::memchr(start, '\n', stop - start));
+        ++lines;
+        start = lf ? lf + 1 : stop;
+    }
+    return lines;
+}
+
+// Writing CONFIG.SYS: each line and its CR LF, straight from the lines.
+struct LinePieces {
+    const sline* line;
+};
+
+ULONG PiecesOfLines(PVOID pvState, PFILEPIECE aPieces, ULONG cMax) {
+    LinePieces& state = *static_cast<LinePieces*>(pvState);
+    ULONG count = 0;
+    for (; state.line && count + 2 <= cMax; state.line = state.line->next) {
+        aPieces[count++] = {state.line->text->GetChar(),
+                            static_cast<ULONG>(state.line->text->Length())};
+        aPieces[count++] = {"\r\n", 2};
+    }
+    return count;
 }
 
 // Merging
@@ -245,6 +218,22 @@ std::string Expand(const char* text, const char* dir) {
     }
     return result;
 }
+
+char UpperAZ(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Whether the text begins with the key, ignoring the case of a to z; the
+// text's terminator takes part, so a shorter text never matches.
+bool StartsWithKey(const char* text, const char* key) {
+    for (; *key; ++key, ++text) {
+        if (UpperAZ(*text) != UpperAZ(*key)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 sline::sline() : text(nullptr), next(nullptr) {}
@@ -252,33 +241,57 @@ sline::sline() : text(nullptr), next(nullptr) {}
 ConfigSys::ConfigSys() : first(nullptr), last(nullptr), firstmod(nullptr), lastmod(nullptr) {}
 
 ConfigSys::~ConfigSys() {
-    Release(first, last);
+    ReleaseFileLines();
     Release(firstmod, lastmod);
 }
 
+void ConfigSys::AppendFileLine(sline* node) {
+    Append(first, last, node);
+}
+
+void ConfigSys::ReleaseFileLines() {
+    pool.reset();
+    bytes.reset();
+    first = last = nullptr;
+}
+
 int ConfigSys::LoadModifyLine(char* line) {
-    Append(firstmod, lastmod, line);
+    sline* node = new sline;
+    node->text = new String(line);
+    Append(firstmod, lastmod, node);
     return 0;
 }
 
+// Lines end at LF, with a CR right before it belonging to the line end; a
+// final 0x1A marks the end of the file. Each line end becomes the line's
+// terminator in place, and the line's string keeps to its part of the buffer.
 int ConfigSys::Load(char* name) {
-    Release(first, last);
-    std::string bytes;
+    ReleaseFileLines();
+    FileBytes file;
     // A zero byte cannot be held in a line; saving would cut the line there.
-    if (!ReadWhole(name, bytes) || bytes.find('\0') != std::string::npos) {
+    if (!ReadWhole(name, file) || std::memchr(file.data.get(), '\0', file.size)) {
         return 1;
     }
-    AppendLines(first, last, bytes);
+    if (file.size > 0 && file.data[file.size - 1] == '\x1a') {
+        --file.size;
+    }
+    char* start = file.data.get();
+    char* const stop = start + file.size;
+    pool = std::make_unique<LinePool>(CountLines(start, stop));
+    while (start < stop) {
+        char* lf = static_cast<char*>(std::memchr(start, '\n', stop - start));
+        char* end = !lf ? stop : lf > start && lf[-1] == '\r' ? lf - 1 : lf;
+        *end = '\0';
+        AppendFileLine(pool->Make(start, static_cast<int>(end - start), String::InPlace{}));
+        start = lf ? lf + 1 : stop;
+    }
+    bytes = std::move(file.data);
     return 0;
 }
 
 int ConfigSys::Save(char* name) {
-    std::string bytes;
-    for (sline* line = first; line; line = line->next) {
-        bytes += line->text->GetChar();
-        bytes += "\r\n";
-    }
-    return ReplaceFile(name, bytes) ? 0 : 1;
+    LinePieces pieces{first};
+    return DosReplaceHostFile(name, PiecesOfLines, &pieces) == NO_ERROR ? 0 : 1;
 }
 
 int ConfigSys::Modify(char* dir) {
@@ -306,7 +319,10 @@ int ConfigSys::Modify(char* dir) {
 }
 
 void ConfigSys::AddLine(char* text, char* dir) {
-    Append(first, last, Expand(text, dir).c_str());
+    if (!pool) {
+        pool = std::make_unique<LinePool>(0);
+    }
+    AppendFileLine(pool->Make(Expand(text, dir).c_str()));
 }
 
 void ConfigSys::AppendToLine(char* key, char* value, char* dir) {
@@ -318,18 +334,11 @@ void ConfigSys::AppendToLine(char* key, char* value, char* dir) {
 }
 
 int BeginWith(String* line, char* key, char* value, char* dir) {
-    int length = line->Length();
-    if (length == 0) {
+    const char* text = line->GetChar();
+    if (!text[0] || !StartsWithKey(text, key)) {
         return 0;
     }
-    String text(*line);
-    String prefix(key);
-    text.upper();
-    prefix.upper();
-    if (text.StartsString(prefix)) {
-        return 0;
-    }
-    if ((*line)[length - 1] != ';') {
+    if ((*line)[line->Length() - 1] != ';') {
         *line += ";";
     }
     *line += Expand(value, dir).c_str();

@@ -9,6 +9,13 @@ ConfigSys cfg;
 
 namespace {
 
+// The host names of the boot drive's folder and of its files.
+struct BootFiles {
+    char folder[PATH_MAX];
+    char configSys[PATH_MAX];
+    char configVok[PATH_MAX];
+};
+
 // The host file of "X:\name" on the boot drive; false when it has none.
 bool BootDriveFile(ULONG boot, const char* name, char* host, ULONG size) {
     char drivePath[32];
@@ -16,19 +23,27 @@ bool BootDriveFile(ULONG boot, const char* name, char* host, ULONG size) {
     return DosQueryHostPath(drivePath, host, size) == NO_ERROR;
 }
 
-}  // namespace
-
-void ModifyConfigSys(char* dir, int update) {
+bool FindBootFiles(BootFiles& files) {
     ULONG boot = 0;
     DosQuerySysInfo(QSV_BOOT_DRIVE, QSV_BOOT_DRIVE, &boot, sizeof boot);
+    return BootDriveFile(boot, "", files.folder, sizeof files.folder) &&
+           BootDriveFile(boot, "config.sys", files.configSys, sizeof files.configSys) &&
+           BootDriveFile(boot, "config.vok", files.configVok, sizeof files.configVok);
+}
+
+// CONFIG.SYS may be a link the user made, but only to a file of the boot
+// drive's folder, and not through CONFIG.VOK, which the update replaces.
+bool FindConfigSys(const BootFiles& files, char* target, ULONG size) {
+    return DosQueryHostTarget(files.configSys, files.folder, files.configVok, target, size) ==
+           NO_ERROR;
+}
+
+void Update(const BootFiles& files, char* dir, int update) {
     char configSys[PATH_MAX];
     char configVok[PATH_MAX];
-    if (!BootDriveFile(boot, "config.sys", configSys, sizeof configSys) ||
-        !BootDriveFile(boot, "config.vok", configVok, sizeof configVok)) {
-        return;
-    }
+    snprintf(configVok, sizeof configVok, "%s", files.configVok);
     // A partial read would lose lines in the copy and in the rewrite.
-    if (cfg.Load(configSys) != 0) {
+    if (!FindConfigSys(files, configSys, sizeof configSys) || cfg.Load(configSys) != 0) {
         return;
     }
     if (update) {
@@ -41,4 +56,38 @@ void ModifyConfigSys(char* dir, int update) {
         cfg.Modify(dir);
         cfg.Save(configVok);
     }
+}
+
+}  // namespace
+
+// The lock is on the boot drive's folder, so that holding it leaves no
+// trace there. Where the file system has no locks the update goes on
+// without one.
+void ModifyConfigSys(char* dir, int update) {
+    BootFiles files;
+    if (!FindBootFiles(files)) {
+        return;
+    }
+    HFILELOCK lock = NULLHANDLE;
+    APIRET rc = DosLockHostFile(files.folder, TRUE, &lock);
+    if (rc != NO_ERROR && rc != ERROR_NOT_SUPPORTED) {
+        return;
+    }
+    Update(files, dir, update);
+    if (lock) {
+        DosUnlockHostFile(lock);
+    }
+}
+
+int ConfigSysBusy() {
+    BootFiles files;
+    HFILELOCK lock = NULLHANDLE;
+    if (!FindBootFiles(files)) {
+        return 0;
+    }
+    APIRET rc = DosLockHostFile(files.folder, FALSE, &lock);
+    if (rc == NO_ERROR) {
+        DosUnlockHostFile(lock);
+    }
+    return rc == ERROR_LOCK_VIOLATION;
 }

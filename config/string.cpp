@@ -23,8 +23,12 @@ String::String(const char* source) : text(nullptr), capacity(0) {
 
 String::String(const String& other) : String(other.text) {}
 
+String::String(char* line, int length, InPlace) : text(line), capacity(length), inPlace(true) {}
+
 String::~String() {
-    delete[] text;
+    if (!inPlace) {
+        delete[] text;
+    }
 }
 
 String& String::operator=(const String& other) {
@@ -101,11 +105,15 @@ void String::GetBuffer(unsigned count) {
 // only after the copy, since head or tail may point into it.
 void String::Replace(const char* head, int headLength, const char* tail, int tailLength) {
     char* old = text;
+    bool oldInPlace = inPlace;
     GetBuffer(headLength + tailLength);
+    inPlace = false;
     std::memcpy(text, head ? head : "", headLength);
     std::memcpy(text + headLength, tail ? tail : "", tailLength);
     text[headLength + tailLength] = '\0';
-    delete[] old;
+    if (!oldInPlace) {
+        delete[] old;
+    }
 }
 
 std::ostream& operator<<(std::ostream& out, const String& string) {

@@ -74,6 +74,15 @@ const DLGITEM kInstallingItems[] = {
     {WC_BUTTON, "Cancel", DID_CANCEL, 50, 3, 51, 14, kPushButton, 0},
 };
 
+const DLGITEM kWaitItems[] = {
+    {WC_FRAME, "Waiting for CONFIG.SYS", IDD_FRAME, 8, 33, 181, 56, kDialogFrame | WS_VISIBLE,
+     FCF_TITLEBAR | FCF_DLGBORDER},
+    {WC_STATIC, "Another installation is changing CONFIG.SYS.", IDC_WAITTEXT, 8, 36, 165, 8,
+     kDataText, 0},
+    {WC_STATIC, "This one goes on when it is done.", ID_NONE, 8, 26, 165, 8, kDataText, 0},
+    {WC_BUTTON, "~Cancel", DID_CANCEL, 65, 4, 51, 14, kPushButton | BS_DEFAULT, 0},
+};
+
 template <size_t N>
 constexpr DLGTEMPLATE Template(const DLGITEM (&items)[N]) {
     return DLGTEMPLATE{items, N};
@@ -83,12 +92,14 @@ const DLGTEMPLATE kInstall = Template(kInstallItems);
 const DLGTEMPLATE kPackages = Template(kPackagesItems);
 const DLGTEMPLATE kAbout = Template(kAboutItems);
 const DLGTEMPLATE kInstalling = Template(kInstallingItems);
+const DLGTEMPLATE kWait = Template(kWaitItems);
 
 const RESOURCE kDialogs[] = {
     {RT_DIALOG, IDD_INSTALL, &kInstall, sizeof kInstall},
     {RT_DIALOG, IDD_PACKAGES, &kPackages, sizeof kPackages},
     {RT_DIALOG, IDD_ABOUT, &kAbout, sizeof kAbout},
     {RT_DIALOG, IDD_INSTALLING, &kInstalling, sizeof kInstalling},
+    {RT_DIALOG, IDD_WAITCONFIG, &kWait, sizeof kWait},
 };
 
 const PmResourceRegistrar registrar(kDialogs, sizeof kDialogs / sizeof kDialogs[0]);

@@ -10,6 +10,7 @@
 #include "resources/ids.h"
 #include "ui/pack.h"
 #include "ui/vokinst.h"
+#include "ui/wait.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void StartInstallation(HWND hwnd) {
     ULONG result =
         WinDlgBox(HWND_DESKTOP, hwnd, InstallingDlgProc, NULLHANDLE, IDD_INSTALLING, nullptr);
     // A dialog that could not even be loaded extracted nothing.
-    if (result == 0 || result == DID_ERROR) {
+    if (result == 0 || result == DID_ERROR || !WaitForConfigSys(hwnd)) {
         return;
     }
     if (WinSendDlgItemMsg(hwnd, IDC_UPDATECONFIG, BM_QUERYCHECK, MPVOID, MPVOID)) {

@@ -1,5 +1,8 @@
 #include "ui/vokinst.h"
 
+#include <cstdio>
+#include <string>
+
 #include "installation/percent.h"
 #include "resources/ids.h"
 #include "ui/about.h"
@@ -19,6 +22,24 @@ char szClientMsg[] = "Welcome to the VOK software installer";
 
 LONG cxChar, cyChar, cyDesc;
 LONG cyClient;
+
+// The exit status when the program cannot start: a setting is refused, or
+// there is no display; a line on standard error has said which.
+const int kCannotStart = 2;
+
+// Without PM_DRIVES the drives are folders of the user's own, and a boot
+// drive made there gets a small CONFIG.SYS to merge into.
+PCSZ SeedConfigSys(CHAR drive) {
+    static std::string text;
+    const std::string d(1, drive);
+    text = "LIBPATH=.;" + d + ":\\OS2\\DLL;" + d + ":\\OS2\\MDOS;" + d + ":\\;\r\n" +
+           "SET PATH=" + d + ":\\OS2;" + d + ":\\OS2\\SYSTEM;" + d + ":\\OS2\\APPS;" + d +
+           ":\\;\r\n" + "SET DPATH=" + d + ":\\OS2;" + d + ":\\OS2\\SYSTEM;" + d + ":\\OS2\\APPS;" +
+           d + ":\\;\r\n" + "SET BOOKSHELF=" + d + ":\\OS2\\BOOK;\r\n";
+    return text.c_str();
+}
+
+const DRIVESETUP kDriveSetup = {"vok-drives", "config.sys", SeedConfigSys};
 
 // Drives A: and B: are never probed. The current drive is put back, so the
 // archives are found where the program was started.
@@ -109,7 +130,13 @@ MRESULT EXPENTRY ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 int main() {
+    if (DosSetupDrives(&kDriveSetup) != NO_ERROR) {
+        return kCannotStart;
+    }
     HAB hab = WinInitialize(0);
+    if (hab == NULLHANDLE) {
+        return kCannotStart;
+    }
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, szClientClass, ClientWndProc, CS_SIZEREDRAW, 0);
     RegisterPercentBarClass(hab);
@@ -124,8 +151,10 @@ int main() {
             WinDispatchMsg(hab, &qmsg);
         }
         WinDestroyWindow(hwndFrame);
+    } else {
+        std::fprintf(stderr, "the main window could not be created\n");
     }
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
-    return 0;
+    return hwndFrame ? 0 : kCannotStart;
 }

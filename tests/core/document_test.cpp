@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -103,6 +106,40 @@ TEST(ConfigLoad, FailureLeavesNoFileLines) {
         EXPECT_NE(doc.Load(&name[0]), 0) << name;
         EXPECT_TRUE(FileLines(doc).empty()) << name;
     }
+}
+
+// Only a regular file of a sensible size is read, and the open never waits
+// on a FIFO or follows a link into a device.
+TEST(ConfigLoad, ReadsOnlyARegularFileWithinTheBound) {
+    TempFolder folder;
+    std::string good = folder.Path("good");
+    WriteBytes(good, "KEEP\r\n");
+    std::string fifo = folder.Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string zeroLink = folder.Path("zero-link");
+    ASSERT_EQ(symlink("/dev/zero", zeroLink.c_str()), 0);
+    std::string goodLink = folder.Path("good-link");
+    ASSERT_EQ(symlink("good", goodLink.c_str()), 0);
+    std::string tooLarge = folder.Path("too-large");
+    WriteBytes(tooLarge, std::string(ConfigSys::kMaxFileBytes + 1, 'x'));
+    for (std::string name :
+         {fifo, zeroLink, std::string("/dev/zero"), goodLink, folder.Path(""), tooLarge}) {
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                ConfigSys doc;
+                doc.Load(&good[0]);
+                std::_Exit(doc.Load(&name[0]) != 0 && FileLines(doc).empty() ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << name;
+    }
+    std::string largest = folder.Path("largest");
+    WriteBytes(largest, std::string(ConfigSys::kMaxFileBytes, 'x'));
+    ConfigSys doc;
+    ASSERT_EQ(doc.Load(&largest[0]), 0);
+    ASSERT_EQ(FileLines(doc).size(), 1u);
+    EXPECT_EQ(FileLines(doc)[0].size(), static_cast<std::size_t>(ConfigSys::kMaxFileBytes));
 }
 
 TEST(ConfigDirectives, AreCopiedInTheOrderHandedIn) {

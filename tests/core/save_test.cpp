@@ -74,43 +74,38 @@ TEST_F(ConfigSaveTest, ExistingFileKeepsItsModeAndOwner) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"config.sys"});
 }
 
-TEST_F(ConfigSaveTest, SymbolicLinksAreFollowedToTheFileTheyName) {
+// Whatever a link of the name leads to is left alone: the link itself
+// becomes the saved file.
+TEST_F(ConfigSaveTest, NeverWritesThroughALink) {
     ASSERT_EQ(mkdir((folder / "real").c_str(), 0755), 0);
-    std::string real = folder / "real/config.sys";
+    std::string real = (folder / "real/config.sys");
     WriteBytes(real, kOld);
-    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
-    ASSERT_EQ(symlink("real/config.sys", (folder / "middle").c_str()), 0);
-    ASSERT_EQ(symlink((folder / "middle").c_str(), target.c_str()), 0);
-
-    EXPECT_EQ(doc.Save(&target[0]), 0);
-    struct stat info;
-    ASSERT_EQ(lstat(target.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISLNK(info.st_mode));
-    ASSERT_EQ(lstat((folder / "middle").c_str(), &info), 0);
-    EXPECT_TRUE(S_ISLNK(info.st_mode));
-    EXPECT_EQ(ReadBytes(real), expected);
-    EXPECT_EQ(ModeOf(real), 0640u);
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"config.sys", "middle", "real"}));
-}
-
-TEST_F(ConfigSaveTest, DanglingLinkCreatesTheFileItNames) {
-    ASSERT_EQ(symlink("created.sys", target.c_str()), 0);
-    EXPECT_EQ(doc.Save(&target[0]), 0);
-    EXPECT_EQ(ReadBytes(folder / "created.sys"), expected);
+    for (const char* to : {"real/config.sys", "created.sys"}) {
+        SCOPED_TRACE(to);
+        unlink(target.c_str());
+        ASSERT_EQ(symlink(to, target.c_str()), 0);
+        EXPECT_EQ(doc.Save(&target[0]), 0);
+        struct stat info;
+        ASSERT_EQ(lstat(target.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(ReadBytes(target), expected);
+        EXPECT_EQ(ReadBytes(real), kOld);
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"config.sys", "real"}));
+    }
 }
 
 TEST_F(ConfigSaveTest, TargetsThatAreNoFileAreRefused) {
     ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
-    std::string missing = folder / "no/such/folder/config.sys";
-    ASSERT_EQ(symlink((folder / "loop").c_str(), (folder / "loop").c_str()), 0);
-    std::string loop = folder / "loop";
-    for (std::string name : {target, missing, loop}) {
+    std::string missing = (folder / "no/such/folder/config.sys");
+    std::string fifo = (folder / "fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    for (std::string name : {target, missing, fifo}) {
         EXPECT_NE(doc.Save(&name[0]), 0) << name;
     }
     struct stat info;
     ASSERT_EQ(stat(target.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"config.sys", "loop"}));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"config.sys", "fifo"}));
 }
 
 // Runs Save in a child process with its own limits, and tells whether it

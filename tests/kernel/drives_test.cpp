@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@ class DriveTableTest : public ::testing::Test {
     void SetUp() override {
         MakeFolders(root / "c");
         MakeFolders(root / "d/sub");
+        MakeFolders(root / "gone");
         env.Set("PM_DRIVES", "c=" + (root / "c") + ";D=" + (root / "d") + "/;x=" + (root / "gone"));
         env.Set("PM_BOOTDRIVE", std::nullopt);
     }
@@ -30,10 +32,14 @@ struct DefaultDiskCase {
 };
 
 TEST_F(DriveTableTest, SetDefaultDiskAcceptsOnlyMappedDrivesWithAFolder) {
+    // Drive X: loses its folder once the table is made.
+    ULONG current = 0, logical = 0;
+    DosQueryCurrentDisk(&current, &logical);
+    std::filesystem::remove(root / "gone");
     const DefaultDiskCase cases[] = {
         {3, NO_ERROR},              // c=
         {4, NO_ERROR},              // D= (letters ignore case, trailing slash)
-        {24, ERROR_INVALID_DRIVE},  // x= names a missing folder
+        {24, ERROR_INVALID_DRIVE},  // x= lost its folder
         {5, ERROR_INVALID_DRIVE},   // not mapped
         {0, ERROR_INVALID_DRIVE},
         {27, ERROR_INVALID_DRIVE},
@@ -71,7 +77,7 @@ TEST_F(DriveTableTest, ProbingAndRestoringLeavesWorkingDirectoryAndDisk) {
 
     ULONG restored = 0;
     DosQueryCurrentDisk(&restored, &logical);
-    EXPECT_EQ(found, "cd");
+    EXPECT_EQ(found, "cdx");
     EXPECT_EQ(restored, start);
     EXPECT_EQ(CurrentFolder(), root / "d/sub");
 }
@@ -110,7 +116,7 @@ struct BootDriveCase {
 
 TEST_F(DriveTableTest, BootDriveComesFromPmBootdrive) {
     const BootDriveCase cases[] = {
-        {std::nullopt, 3}, {"e", 5}, {"E", 5}, {"z", 26}, {"", 3}, {"7", 3}, {"de", 3},
+        {std::nullopt, 3}, {"e", 5}, {"E", 5}, {"z", 26}, {"", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.letter.value_or("(unset)"));
@@ -128,6 +134,91 @@ TEST_F(DriveTableTest, SysInfoRefusesOtherItemsAndShortBuffers) {
     EXPECT_NE(DosQuerySysInfo(QSV_BOOT_DRIVE, QSV_BOOT_DRIVE + 1, value, sizeof value), NO_ERROR);
 }
 
+// ---- Settings refused at start-up ---------------------------------------------------
+
+struct SettingCase {
+    const char* name;
+    std::optional<std::string> drives;  // "@" stands for the test's folder
+    std::optional<std::string> boot;
+    std::string message;  // "" when the settings are sound
+    std::string dataHome = "@";
+};
+
+std::string WithRoot(std::string text, const std::string& root) {
+    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+        text.replace(at, 1, root);
+        at += root.size();
+    }
+    return text;
+}
+
+class DriveSettings : public ::testing::TestWithParam<SettingCase> {
+  protected:
+    TempDir root;
+    ScopedEnv env;
+};
+
+void PrintTo(const SettingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+TEST_P(DriveSettings, AreRefusedWithOneLineAndNoDrive) {
+    const SettingCase& c = GetParam();
+    MakeFolders(root / "c");
+    MakeFolders(root / "d");
+    env.Set("PM_DRIVES", c.drives ? std::optional(WithRoot(*c.drives, root.path())) : std::nullopt);
+    env.Set("PM_BOOTDRIVE", c.boot);
+    WriteFile(root / "file", "a file, not a folder");
+    env.Set("XDG_DATA_HOME", WithRoot(c.dataHome, root.path()));
+    const DRIVESETUP setup = {"drives", nullptr, nullptr};
+
+    ::testing::internal::CaptureStderr();
+    APIRET rc = DosSetupDrives(&setup);
+    std::string errors = ::testing::internal::GetCapturedStderr();
+
+    std::string expected = WithRoot(c.message, root.path());
+    EXPECT_EQ(errors, expected.empty() ? "" : expected + "\n");
+    EXPECT_EQ(rc, expected.empty() ? NO_ERROR : ERROR_INVALID_PARAMETER);
+    char host[4096];
+    EXPECT_EQ(DosQueryHostPath("C:\\x", host, sizeof host) == NO_ERROR, expected.empty());
+}
+
+const SettingCase kSettingCases[] = {
+    {"Sound", "c=@/c;D=@/d/", "d", ""},
+    {"EmptyPairsPassedOver", ";c=@/c;;", std::nullopt, ""},
+    {"BootDriveTwoLetters", "c=@/c", "cc", "PM_BOOTDRIVE=\"cc\" is not a drive letter, a to z"},
+    {"BootDriveWithColon", "c=@/c", "e:", "PM_BOOTDRIVE=\"e:\" is not a drive letter, a to z"},
+    {"BootDriveDigit", "c=@/c", "1", "PM_BOOTDRIVE=\"1\" is not a drive letter, a to z"},
+    {"BootDriveNotMapped", "c=@/c", "e", "PM_BOOTDRIVE=e: drive E: is not in PM_DRIVES"},
+    {"BootDriveNotInTheUserFolder", std::nullopt, "e",
+     "PM_BOOTDRIVE=e: drive E: has no folder in @/file/drives", "@/file"},
+    {"NoFolder", "c=", std::nullopt, "PM_DRIVES: \"c=\" is not a drive letter, \"=\" and a folder"},
+    {"TwoLetters", "c=@/c;cc=/x", std::nullopt,
+     "PM_DRIVES: \"cc=/x\" is not a drive letter, \"=\" and a folder"},
+    {"Digit", "1=/x;c=@/c", std::nullopt,
+     "PM_DRIVES: \"1=/x\" is not a drive letter, \"=\" and a folder"},
+    {"LeadingBlank", " c=@/c", std::nullopt,
+     "PM_DRIVES: \" c=@/c\" is not a drive letter, \"=\" and a folder"},
+    {"ColonAsSeparator", "c=@/c:d=@/d", std::nullopt,
+     "PM_DRIVES: \"c=@/c:d=@/d\" names a folder that does not exist"},
+    {"RelativeFolder", "c=c", std::nullopt,
+     "PM_DRIVES: \"c=c\" names a relative folder; drive folders are absolute paths"},
+    {"MissingFolder", "c=@/c;d=@/gone", std::nullopt,
+     "PM_DRIVES: \"d=@/gone\" names a folder that does not exist"},
+    {"DriveTwice", "c=@/c;C=@/d", std::nullopt, "PM_DRIVES: \"C=@/d\" maps drive C: a second time"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DriveSettings, ::testing::ValuesIn(kSettingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Drives in a folder of the user's own ------------------------------------------
+
+PCSZ BootText(CHAR drive) {
+    static std::string text;
+    text = std::string("BOOT ") + drive + "\r\n";
+    return text.c_str();
+}
+
 class UserDrivesTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -142,34 +233,41 @@ class UserDrivesTest : public ::testing::Test {
         return host;
     }
 
+    const DRIVESETUP setup = {"kit-drives", "boot.txt", BootText};
     TempDir home;
     ScopedEnv env;
 };
 
-TEST_F(UserDrivesTest, BootDriveIsCreatedWithAConfigSys) {
-    std::string config = HostPath("C:\\CONFIG.SYS");
-    EXPECT_EQ(config, home / "vok-drives/c/config.sys");
-
-    std::istringstream lines(ReadFile(config));
-    std::string starts;
-    for (std::string line; std::getline(lines, line);) {
-        ASSERT_FALSE(line.empty());
-        EXPECT_EQ(line.back(), '\r') << "line not ended by CR LF: " << line;
-        starts += line.substr(0, line.find('=')) + ";";
-    }
-    EXPECT_EQ(starts, "LIBPATH;SET PATH;SET DPATH;SET BOOKSHELF;");
-    EXPECT_EQ(DosSetDefaultDisk(3), NO_ERROR);
-    EXPECT_EQ(DosSetDefaultDisk(4), ERROR_INVALID_DRIVE);
+TEST_F(UserDrivesTest, BootDriveIsMadeWithTheProgramsFile) {
+    env.Set("PM_BOOTDRIVE", "e");
+    ASSERT_EQ(DosSetupDrives(&setup), NO_ERROR);
+    EXPECT_EQ(ReadFile(home / "kit-drives/e/boot.txt"), "BOOT E\r\n");
+    EXPECT_EQ(HostPath("E:\\BOOT.TXT"), home / "kit-drives/e/boot.txt");
+    EXPECT_EQ(DosSetDefaultDisk(5), NO_ERROR);
+    EXPECT_EQ(DosSetDefaultDisk(3), ERROR_INVALID_DRIVE);
 }
 
-TEST_F(UserDrivesTest, ExistingDriveFoldersAreKeptAsTheyAre) {
-    MakeFolders(home / "vok-drives/c");
-    MakeFolders(home / "vok-drives/f");
-    WriteFile(home / "vok-drives/c/config.sys", "REM mine\r\n");
+// The programs it starts find the same drives without knowing the folder.
+TEST_F(UserDrivesTest, TheTableGoesToProgramsAsPmDrives) {
+    MakeFolders(home / "kit-drives/c");
+    MakeFolders(home / "kit-drives/f");
+    MakeFolders(home / "kit-drives/not-a-drive");
+    WriteFile(home / "kit-drives/c/boot.txt", "REM mine\r\n");
 
-    EXPECT_EQ(ReadFile(HostPath("c:\\config.sys")), "REM mine\r\n");
-    EXPECT_EQ(HostPath("F:\\x"), home / "vok-drives/f/x");
-    EXPECT_EQ(DosSetDefaultDisk(6), NO_ERROR);
+    ASSERT_EQ(DosSetupDrives(&setup), NO_ERROR);
+    EXPECT_EQ(ReadFile(home / "kit-drives/c/boot.txt"), "REM mine\r\n");
+    EXPECT_EQ(HostPath("F:\\x"), home / "kit-drives/f/x");
+    ASSERT_NE(std::getenv("PM_DRIVES"), nullptr);
+    EXPECT_EQ(std::string(std::getenv("PM_DRIVES")),
+              "c=" + (home / "kit-drives/c") + ";f=" + (home / "kit-drives/f"));
+    EXPECT_STREQ(std::getenv("PM_BOOTDRIVE"), "c");
+}
+
+// Without a program's set-up there is no folder of the user's own.
+TEST_F(UserDrivesTest, NoUserFolderWithoutSetup) {
+    ASSERT_EQ(DosSetupDrives(nullptr), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(DosSetDefaultDisk(3), ERROR_INVALID_DRIVE);
+    EXPECT_TRUE(TreeBelow(home.path()).empty());
 }
 
 }  // namespace

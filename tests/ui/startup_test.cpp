@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "config/config.h"
@@ -70,6 +71,8 @@ TEST_P(DriveProbe, FindsTheDrivesAndKeepsTheCurrentOne) {
         table += std::string(table.empty() ? "" : ";") + *letter + "=" + folder;
     }
     ScopedEnv drives("PM_DRIVES", table);
+    // The boot drive must be mapped.
+    drives.Set("PM_BOOTDRIVE", std::string(1, c.mapped[0]));
     ScopedCwd inCurrent(root / std::string(1, c.current));
 
     Then([&] {
@@ -138,6 +141,28 @@ TEST_F(MainWindow, HasTheStandardFrameWithoutAcceleratorTable) {
         EXPECT_STREQ(name, "VokInst");
     });
     EXPECT_EQ(RunMain(), 0);
+}
+
+// Without PM_DRIVES the drives are the user's own, and drive C: is made
+// with a CONFIG.SYS that holds the lines the kit's directives extend.
+TEST(UserDrives, BootDriveIsMadeWithAConfigSys) {
+    TempDir home{"vokui"};
+    ScopedEnv env("XDG_DATA_HOME", home.path());
+    // The program hands the table it found on as PM_DRIVES and PM_BOOTDRIVE.
+    env.Set("PM_DRIVES", std::nullopt);
+    env.Set("PM_BOOTDRIVE", std::nullopt);
+    Then(ExitByMenu);
+    EXPECT_EQ(RunMain(), 0);
+
+    std::ifstream in(home / "vok-drives/c/config.sys", std::ios::binary);
+    std::string starts;
+    for (std::string line; std::getline(in, line);) {
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.back(), '\r') << "line not ended by CR LF: " << line;
+        EXPECT_NE(line.find("C:\\OS2"), std::string::npos) << line;
+        starts += line.substr(0, line.find('=')) + ";";
+    }
+    EXPECT_EQ(starts, "LIBPATH;SET PATH;SET DPATH;SET BOOKSHELF;");
 }
 
 // Commands the window does not know change nothing: no dialog opens and

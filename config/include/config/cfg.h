@@ -2,6 +2,8 @@
 // directive lines of the setup script that the merge applies to them.
 #pragma once
 
+#include <memory>
+
 #include "config/string.h"
 
 class sline {
@@ -22,10 +24,14 @@ class ConfigSys {
     // Appends a copy of the line to the directive lines.
     int LoadModifyLine(char* line);
     // Makes the file lines exactly the lines of the file. Non-zero, with no
-    // file lines left, when the file cannot be opened or read.
+    // file lines left, when the file cannot be read: when it is a link or
+    // anything but a regular file, holds more than kMaxFileBytes or a zero
+    // byte, or a read fails.
     int Load(char* name);
-    // Replaces the file with the file lines, each ended by CR LF. Non-zero
-    // on failure, with the old file untouched.
+    // Replaces the file with the file lines, each ended by CR LF, as a whole
+    // or not at all; a link of that name is itself replaced. Non-zero on
+    // failure, with the old file untouched; also when this process may not
+    // write the old file, or its owner, group or ACL cannot be kept.
     int Save(char* name);
 
     // Applies every directive line to the file lines.
@@ -36,11 +42,23 @@ class ConfigSys {
     const sline* GetFirstFileLine() const { return first; }
     const sline* GetFirstModifyLine() const { return firstmod; }
 
+    // A real CONFIG.SYS holds a few KB.
+    static constexpr long kMaxFileBytes = 64L << 20;
+
   private:
+    class LinePool;
+
+    void AppendFileLine(sline* node);
+    void ReleaseFileLines();
+
     sline* first;
     sline* last;
     sline* firstmod;
     sline* lastmod;
+    // The file as read, its line ends made terminators: the loaded lines
+    // are parts of it. The file lines' nodes and strings come from the pool.
+    std::unique_ptr<char[]> bytes;
+    std::unique_ptr<LinePool> pool;
 };
 
 // Extends the line by ";" and the expanded value when it begins with the

@@ -8,6 +8,11 @@ extern ConfigSys cfg;
 
 // update non-zero: CONFIG.SYS is kept as CONFIG.VOK and then rewritten
 // merged; 0: CONFIG.SYS is only read and the merged text goes to CONFIG.VOK.
-// Nothing is written when CONFIG.SYS cannot be read, and CONFIG.SYS is never
-// rewritten when its copy could not be written first.
+// Nothing is written when CONFIG.SYS cannot be read, or is a link that leads
+// out of the boot drive's folder or through CONFIG.VOK; CONFIG.SYS is never
+// rewritten when its copy could not be written first. One program at a time
+// updates a boot drive: a second one waits until the first is done.
 void ModifyConfigSys(char* dir, int update);
+
+// Non-zero while another program updates the boot drive's CONFIG.SYS.
+int ConfigSysBusy();

@@ -28,13 +28,20 @@ class String {
     char* IsInString(String& other);
 
   private:
+    friend class ConfigSys;
     friend std::ostream& operator<<(std::ostream& out, const String& string);
+
+    // A line of a file that the document holds in one buffer: the string
+    // uses its part of the buffer in place until it first needs more room.
+    struct InPlace {};
+    String(char* line, int length, InPlace);
 
     void GetBuffer(unsigned count);
     void Replace(const char* head, int headLength, const char* tail, int tailLength);
 
     char* text;
     int capacity;
+    bool inPlace = false;  // text is a part of a buffer that the string does not own
 };
 
 std::ostream& operator<<(std::ostream& out, const String& string);

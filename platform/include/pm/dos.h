@@ -10,6 +10,10 @@
 #define ERROR_ACCESS_DENIED 5
 #define ERROR_INVALID_ADDRESS 487
 #define ERROR_BUFFER_OVERFLOW 111
+#define ERROR_WRITE_FAULT 29
+#define ERROR_LOCK_VIOLATION 33
+#define ERROR_DISK_FULL 112
+#define ERROR_NOT_SUPPORTED 50
 #define ERROR_RESOURCE_NOT_FOUND 1627
 
 #define QSV_BOOT_DRIVE 5
@@ -28,6 +32,7 @@
 APIRET DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical);
 APIRET DosSetDefaultDisk(ULONG disknum);  // 1 = A:
 APIRET DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf);
+APIRET DosSleep(ULONG msec);
 APIRET DosGetResource(HMODULE hmod, ULONG idType, ULONG idName, PPVOID ppb);
 APIRET DosFreeResource(PVOID pb);
 // The size counts whole 4096-byte pages from pb to the end of its block.
@@ -40,3 +45,60 @@ APIRET DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag);
 // leave the drive's folder (or, for a start folder outside every drive, the
 // start folder), an unmapped drive, or a result longer than the buffer.
 APIRET DosQueryHostPath(PCSZ pszDrivePath, PSZ pszHostPath, ULONG cbHostPath);
+
+// ---- The drive table ---------------------------------------------------------
+
+// What a program tells the drive table at start-up. Without PM_DRIVES the
+// drives are the one-letter folders of pszUserFolder under $XDG_DATA_HOME
+// (or ~/.local/share); a boot drive made there is given the file
+// pszBootFile with the text that pfnBootText returns for its letter (A to Z).
+typedef PCSZ (*PFNBOOTTEXT)(CHAR chDrive);
+struct DRIVESETUP {
+    PCSZ pszUserFolder;
+    PCSZ pszBootFile;
+    PFNBOOTTEXT pfnBootText;
+};
+
+// Builds the drive table from PM_DRIVES and PM_BOOTDRIVE, or from the user's
+// folder, and hands it on to the programs this one starts. A malformed pair,
+// a folder that is relative or missing, or a boot drive that is no letter or
+// not mapped is refused: one line on standard error names the setting and
+// its value, the table is left empty and the result is ERROR_INVALID_PARAMETER.
+APIRET DosSetupDrives(const DRIVESETUP* pSetup);
+
+// ---- Host files -----------------------------------------------------------------
+
+// The file that a host name leads to through symbolic links, as a full path
+// without links, in pszTarget; the name itself when it is no link or does not
+// exist. ERROR_ACCESS_DENIED when a name on the way lies outside the folder
+// pszWithin, or is pszAvoid (nullptr: none), or the links loop.
+APIRET DosQueryHostTarget(PCSZ pszHostName, PCSZ pszWithin, PCSZ pszAvoid, PSZ pszTarget,
+                          ULONG cbTarget);
+
+// One piece of a file's bytes.
+struct FILEPIECE {
+    const void* pb;
+    ULONG cb;
+};
+typedef FILEPIECE* PFILEPIECE;
+// Hands out a new file's bytes in order: fills at most cMax pieces and
+// returns how many, 0 once every byte has been handed out.
+typedef ULONG (*PFNFILEPIECES)(PVOID pvState, PFILEPIECE aPieces, ULONG cMax);
+
+// Replaces a host file as a whole or not at all. The new file is written and
+// synced under no name, given the old file's owner, group, mode, ACL and
+// the extended attributes that may be copied, and then renamed over it. A
+// symbolic link of that name is itself replaced; what it names is left
+// alone. Refused with ERROR_ACCESS_DENIED when the old file is no regular
+// file, this process may not write it, or its owner, group or ACL cannot be
+// kept. A temporary file that an interrupted replacement left, older than
+// this program, is removed.
+APIRET DosReplaceHostFile(PCSZ pszHostName, PFNFILEPIECES pfnPieces, PVOID pvState);
+
+// An exclusive lock between programs on a host file or folder that exists.
+typedef LHANDLE HFILELOCK;
+// With fWait waits while another program holds the lock; without, returns
+// ERROR_LOCK_VIOLATION at once. ERROR_NOT_SUPPORTED where the file system
+// has no locks.
+APIRET DosLockHostFile(PCSZ pszHostName, BOOL fWait, HFILELOCK* phLock);
+APIRET DosUnlockHostFile(HFILELOCK hLock);

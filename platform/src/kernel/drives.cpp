@@ -1,19 +1,24 @@
 // The drive table comes from PM_DRIVES ("c=/srv/c;d=/opt/kits") or, without
-// it, from a per-user folder holding one folder per drive letter. It is
-// rebuilt whenever the variables it was made from change, so a program (or a
-// test) that sets them before use gets the table it asked for.
+// it, from a per-user folder that the program names, holding one folder per
+// drive letter. It is rebuilt whenever the variables it was made from
+// change, so a program (or a test) that sets them before use gets the table
+// it asked for. A table whose settings are refused maps no drive at all.
 #include "kernel/drives.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+
+#include "pm/dos.h"
 
 namespace pm::kernel {
 namespace {
@@ -24,7 +29,16 @@ struct DriveTable {
     std::array<std::string, kDriveCount> folders;
     ULONG boot = 3;
     ULONG current = 3;
+    std::string error;  // why the settings were refused, or ""
 };
+
+// What the program gave DosSetupDrives; nothing before that.
+struct Setup {
+    std::string userFolder;
+    std::string bootFile;
+    PFNBOOTTEXT bootText = nullptr;
+};
+Setup setup;
 
 std::string EnvOr(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
@@ -38,10 +52,20 @@ std::string EnvironmentKey() {
            EnvOr("PM_BOOTDRIVE", "") + '\n' + EnvOr("XDG_DATA_HOME", "") + '\n' + EnvOr("HOME", "");
 }
 
-ULONG BootDriveFromEnvironment() {
-    std::string letter = EnvOr("PM_BOOTDRIVE", "c");
-    ULONG drive = letter.size() == 1 ? DriveFromLetter(letter[0]) : 0;
-    return drive ? drive : 3;
+char UpperLetter(ULONG drive) {
+    return static_cast<char>('A' + drive - 1);
+}
+
+// Unset or empty means C:.
+bool ParseBootDrive(DriveTable& table) {
+    std::string letter = EnvOr("PM_BOOTDRIVE", "");
+    ULONG boot = letter.empty() ? 3 : letter.size() == 1 ? DriveFromLetter(letter[0]) : 0;
+    if (boot == 0) {
+        table.error = "PM_BOOTDRIVE=\"" + letter + "\" is not a drive letter, a to z";
+        return false;
+    }
+    table.boot = boot;
+    return true;
 }
 
 std::string WithoutTrailingSlash(std::string folder) {
@@ -51,15 +75,46 @@ std::string WithoutTrailingSlash(std::string folder) {
     return folder;
 }
 
-void ParseDrives(const std::string& spec, DriveTable& table) {
+bool IsFolder(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// "L=/folder": the reason the pair is refused, or "".
+std::string CheckPair(const std::string& pair, const DriveTable& table) {
+    ULONG drive = pair.size() > 2 && pair[1] == '=' ? DriveFromLetter(pair[0]) : 0;
+    if (!drive) {
+        return "is not a drive letter, \"=\" and a folder";
+    }
+    std::string folder = pair.substr(2);
+    if (folder[0] != '/') {
+        return "names a relative folder; drive folders are absolute paths";
+    }
+    if (!IsFolder(folder)) {
+        return "names a folder that does not exist";
+    }
+    if (!table.folders[drive - 1].empty()) {
+        return std::string("maps drive ") + UpperLetter(drive) + ": a second time";
+    }
+    return "";
+}
+
+// Empty pairs, as from a ";" at the end, are passed over.
+bool ParseDrives(const std::string& spec, DriveTable& table) {
     std::istringstream pairs(spec);
     std::string pair;
     while (std::getline(pairs, pair, ';')) {
-        ULONG drive = pair.size() > 2 && pair[1] == '=' ? DriveFromLetter(pair[0]) : 0;
-        if (drive) {
-            table.folders[drive - 1] = WithoutTrailingSlash(pair.substr(2));
+        if (pair.empty()) {
+            continue;
         }
+        std::string refused = CheckPair(pair, table);
+        if (!refused.empty()) {
+            table.error = "PM_DRIVES: \"" + pair + "\" " + refused;
+            return false;
+        }
+        table.folders[DriveFromLetter(pair[0]) - 1] = WithoutTrailingSlash(pair.substr(2));
     }
+    return true;
 }
 
 fs::path UserDataFolder() {
@@ -75,30 +130,25 @@ fs::path UserDataFolder() {
     return fs::path(home) / ".local" / "share";
 }
 
-void WriteSeedConfig(const fs::path& file, char letter) {
-    const std::string d(1, letter);
-    std::ofstream out(file, std::ios::binary);
-    out << "LIBPATH=.;" << d << ":\\OS2\\DLL;" << d << ":\\OS2\\MDOS;" << d << ":\\;\r\n"
-        << "SET PATH=" << d << ":\\OS2;" << d << ":\\OS2\\SYSTEM;" << d << ":\\OS2\\APPS;" << d
-        << ":\\;\r\n"
-        << "SET DPATH=" << d << ":\\OS2;" << d << ":\\OS2\\SYSTEM;" << d << ":\\OS2\\APPS;" << d
-        << ":\\;\r\n"
-        << "SET BOOKSHELF=" << d << ":\\OS2\\BOOK;\r\n";
-}
-
-// The boot drive's folder is made on first use, with a CONFIG.SYS to merge into.
+// The boot drive's folder is made on first use, with the file the program
+// asked for.
 void SeedBootDrive(const fs::path& root, ULONG boot) {
-    char letter = static_cast<char>('a' + boot - 1);
-    fs::path folder = root / std::string(1, letter);
+    fs::path folder = root / std::string(1, static_cast<char>('a' + boot - 1));
     std::error_code error;
     if (fs::exists(folder, error) || !fs::create_directories(folder, error)) {
         return;
     }
-    WriteSeedConfig(folder / "config.sys", static_cast<char>(letter - 'a' + 'A'));
+    if (!setup.bootFile.empty() && setup.bootText) {
+        PCSZ text = setup.bootText(UpperLetter(boot));
+        std::ofstream(folder / setup.bootFile, std::ios::binary) << (text ? text : "");
+    }
 }
 
 void ScanUserDrives(DriveTable& table) {
-    fs::path root = UserDataFolder() / "vok-drives";
+    if (setup.userFolder.empty()) {
+        return;
+    }
+    fs::path root = UserDataFolder() / setup.userFolder;
     SeedBootDrive(root, table.boot);
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(root, error)) {
@@ -108,6 +158,18 @@ void ScanUserDrives(DriveTable& table) {
             table.folders[drive - 1] = entry.path().string();
         }
     }
+}
+
+void CheckBootDrive(DriveTable& table, bool fromSpec) {
+    if (!table.folders[table.boot - 1].empty()) {
+        return;
+    }
+    std::string letter(1, static_cast<char>('a' + table.boot - 1));
+    std::string why = fromSpec ? "is not in PM_DRIVES"
+                      : setup.userFolder.empty()
+                          ? "is not mapped, and PM_DRIVES is not set"
+                          : "has no folder in " + (UserDataFolder() / setup.userFolder).string();
+    table.error = "PM_BOOTDRIVE=" + letter + ": drive " + UpperLetter(table.boot) + ": " + why;
 }
 
 // The depth of folder when it holds inner, else 0.
@@ -140,11 +202,19 @@ ULONG StartDrive(const DriveTable& table) {
 
 DriveTable BuildTable() {
     DriveTable table;
-    table.boot = BootDriveFromEnvironment();
-    if (const char* spec = std::getenv("PM_DRIVES")) {
-        ParseDrives(spec, table);
-    } else {
+    const char* spec = std::getenv("PM_DRIVES");
+    bool valid = ParseBootDrive(table);
+    if (valid && spec) {
+        valid = ParseDrives(spec, table);
+    } else if (valid) {
         ScanUserDrives(table);
+    }
+    // Only a program's start-up refuses an unmapped boot drive; programs it
+    // starts may be given any drive.
+    if (!valid) {
+        table.folders = {};
+    } else {
+        CheckBootDrive(table, spec != nullptr);
     }
     table.current = StartDrive(table);
     return table;
@@ -152,15 +222,16 @@ DriveTable BuildTable() {
 
 std::mutex tableMutex;
 
+bool tableBuilt = false;
+
 DriveTable& Table() {
     static DriveTable table;
     static std::string builtFrom;
-    static bool built = false;
     std::string key = EnvironmentKey();
-    if (!built || key != builtFrom) {
+    if (!tableBuilt || key != builtFrom) {
         table = BuildTable();
         builtFrom = key;
-        built = true;
+        tableBuilt = true;
     }
     return table;
 }
@@ -206,3 +277,52 @@ ULONG MappedDrives() {
 }
 
 }  // namespace pm::kernel
+
+namespace {
+
+using pm::kernel::DriveTable;
+
+// A table made from the user's folder goes to the programs this one starts
+// as PM_DRIVES, since they know nothing of that folder.
+bool HandOn(DriveTable& table) {
+    std::string spec;
+    for (ULONG drive = 1; drive <= pm::kernel::kDriveCount; ++drive) {
+        const std::string& folder = table.folders[drive - 1];
+        if (folder.find(';') != std::string::npos) {
+            table.error =
+                "the drive folder " + folder + " holds a \";\", which PM_DRIVES cannot hold";
+            return false;
+        }
+        if (!folder.empty()) {
+            spec += std::string(spec.empty() ? "" : ";") + static_cast<char>('a' + drive - 1) +
+                    "=" + folder;
+        }
+    }
+    setenv("PM_BOOTDRIVE", std::string(1, static_cast<char>('a' + table.boot - 1)).c_str(), 1);
+    setenv("PM_DRIVES", spec.c_str(), 1);
+    return true;
+}
+
+}  // namespace
+
+APIRET DosSetupDrives(const DRIVESETUP* pSetup) {
+    using namespace pm::kernel;
+    std::lock_guard<std::mutex> lock(tableMutex);
+    setup = Setup{};
+    if (pSetup) {
+        setup.userFolder = pSetup->pszUserFolder ? pSetup->pszUserFolder : "";
+        setup.bootFile = pSetup->pszBootFile ? pSetup->pszBootFile : "";
+        setup.bootText = pSetup->pfnBootText;
+    }
+    tableBuilt = false;
+    DriveTable& table = Table();
+    if (table.error.empty() && !std::getenv("PM_DRIVES") && !HandOn(table)) {
+        table.folders = {};
+    }
+    if (!table.error.empty()) {
+        std::fprintf(stderr, "%s\n", table.error.c_str());
+        table.folders = {};
+        return ERROR_INVALID_PARAMETER;
+    }
+    return NO_ERROR;
+}

@@ -1,9 +1,13 @@
-// Runtime threads: detached, with the stack size the caller asked for.
+// Runtime threads: detached, with the stack size the caller asked for; and
+// sleeping.
 #include <limits.h>
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
+#include "pm/dos.h"
 #include "pm/runtime.h"
 
 namespace {
@@ -48,4 +52,9 @@ int _beginthread(void (*start)(void*), void* /*stack*/, unsigned stack_size, voi
 
 void _endthread(void) {
     pthread_exit(nullptr);
+}
+
+APIRET DosSleep(ULONG msec) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(msec));
+    return NO_ERROR;
 }

@@ -166,17 +166,26 @@ void StartDesktop(int width, int height) {
     c.windows[HWND_DESKTOP] = std::move(desktop);
 }
 
-bool ParseDesktopSize(int* width, int* height) {
-    const char* env = std::getenv("PM_DESKTOP");
+// Digits only, so that nothing wraps around or is read past.
+bool ParseSide(const char*& text, int* side) {
+    long value = 0;
+    const char* start = text;
+    for (; *text >= '0' && *text <= '9' && value <= 8192; ++text) {
+        value = value * 10 + (*text - '0');
+    }
+    *side = static_cast<int>(value);
+    return text != start && value >= 64 && value <= 8192;
+}
+
+bool ParseDesktopSize(const char* env, int* width, int* height) {
     *width = 800;
     *height = 600;
     if (!env || !*env) {
         return true;
     }
+    const char* text = env;
     int w = 0, h = 0;
-    char extra = 0;
-    if (std::sscanf(env, "%dx%d%c", &w, &h, &extra) != 2 || w < 64 || h < 64 || w > 8192 ||
-        h > 8192) {
+    if (!ParseSide(text, &w) || *text++ != 'x' || !ParseSide(text, &h) || *text) {
         return false;
     }
     *width = w;
@@ -234,8 +243,9 @@ HAB WinInitialize(ULONG) {
         return kAnchorBlock;
     }
     int width, height;
-    if (!ParseDesktopSize(&width, &height)) {
-        std::fprintf(stderr, "PM_DESKTOP must be WIDTHxHEIGHT, e.g. 800x600\n");
+    const char* desktop = std::getenv("PM_DESKTOP");
+    if (!ParseDesktopSize(desktop, &width, &height)) {
+        std::fprintf(stderr, "PM_DESKTOP=\"%s\" is not WIDTHxHEIGHT, each 64 to 8192\n", desktop);
         return NULLHANDLE;
     }
     std::string error;

@@ -19,6 +19,7 @@
 #define IDD_PACKAGES 1001
 #define IDD_ABOUT 1002
 #define IDD_INSTALLING 1003
+#define IDD_WAITCONFIG 1004
 
 // The dialog frames; controls are looked up among a dialog's children, so
 // a control may share the frame's id.
@@ -47,3 +48,6 @@
 // Installing.
 #define IDC_PACKAGETEXT 301
 #define IDC_PERCENTBAR 302
+
+// Waiting for CONFIG.SYS.
+#define IDC_WAITTEXT 401

@@ -1,0 +1,227 @@
+// The update of the boot drive's CONFIG.SYS on odd file systems: links
+// planted or made by the user, and files that are no files.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+#include "files.h"
+
+namespace {
+
+const char kOld[] = "SET PATH=C:\\OS2\r\nFILES=20\r\n";
+const char kStale[] = "REM an earlier proposal\r\n";
+char kDir[] = "D:\\";
+
+// A boot drive C: with its CONFIG.SYS and a stale CONFIG.VOK, and a folder
+// outside it.
+class UpdateTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!cfg.GetFirstModifyLine()) {
+            char added[] = "N=REM ADDED %i";
+            char path[] = "P=SET PATH=%ivok\\bin";
+            cfg.LoadModifyLine(added);
+            cfg.LoadModifyLine(path);
+        }
+        ASSERT_EQ(mkdir(Boot().c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(Outside().c_str(), 0755), 0);
+        WriteBytes(Boot("CONFIG.SYS"), kOld);
+        WriteBytes(Boot("config.vok"), kStale);
+        WriteBytes(Outside("secret"), "not for the boot drive");
+        const char* drives = getenv("PM_DRIVES");
+        savedDrives = drives ? drives : "";
+        hadDrives = drives != nullptr;
+        setenv("PM_DRIVES", ("c=" + Boot()).c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadDrives) {
+            setenv("PM_DRIVES", savedDrives.c_str(), 1);
+        } else {
+            unsetenv("PM_DRIVES");
+        }
+    }
+
+    std::string Boot(const std::string& name = "") const {
+        return folder.Path("c") + (name.empty() ? "" : "/" + name);
+    }
+    std::string Outside(const std::string& name = "") const {
+        return folder.Path("outside") + (name.empty() ? "" : "/" + name);
+    }
+
+    // What each file holds now: its bytes named as kOld, merged, kStale, or
+    // "->target" for a link, "absent", "fifo".
+    std::string Describe(const std::string& path) const {
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0) {
+            return "absent";
+        }
+        if (S_ISLNK(info.st_mode)) {
+            char to[4096];
+            ssize_t length = readlink(path.c_str(), to, sizeof to);
+            return "->" + std::string(to, length > 0 ? length : 0);
+        }
+        if (!S_ISREG(info.st_mode)) {
+            return "no file";
+        }
+        std::string bytes = ReadBytes(path);
+        return bytes == kOld       ? "old"
+               : bytes == Merged() ? "merged"
+               : bytes == kStale   ? "stale"
+                                   : bytes;
+    }
+
+    // kOld merged by the directives of cfg, as a fresh document does it.
+    std::string Merged() const {
+        ConfigSys doc;
+        for (const std::string& line : DirectiveLines(cfg)) {
+            std::string copy = line;
+            doc.LoadModifyLine(&copy[0]);
+        }
+        std::string in = folder.Path("merge.in");
+        std::string out = folder.Path("merge.out");
+        WriteBytes(in, kOld);
+        doc.Load(&in[0]);
+        doc.Modify(kDir);
+        doc.Save(&out[0]);
+        std::string merged = ReadBytes(out);
+        unlink(in.c_str());
+        unlink(out.c_str());
+        return merged;
+    }
+
+    TempFolder folder;
+    std::string savedDrives;
+    bool hadDrives = false;
+};
+
+struct LinkCase {
+    const char* name;
+    std::vector<std::string> copies;  // more files holding kOld, below the test folder
+    // link name below the test folder -> its target ("@" the test folder)
+    std::vector<std::pair<std::string, std::string>> links;
+    bool update;
+    std::map<std::string, std::string> expected;  // below the test folder
+};
+
+std::string WithFolder(const std::string& text, const std::string& folder) {
+    return text[0] == '@' ? folder + text.substr(1) : text;
+}
+
+const LinkCase kLinkCases[] = {
+    {"PlainUpdate", {}, {}, true, {{"c/CONFIG.SYS", "merged"}, {"c/config.vok", "old"}}},
+    {"PlainProposal", {}, {}, false, {{"c/CONFIG.SYS", "old"}, {"c/config.vok", "merged"}}},
+    // A planted CONFIG.VOK link is itself replaced, and what it names stays.
+    {"VokLinksToAFileUpdate",
+     {},
+     {{"c/config.vok", "@/outside/secret"}},
+     true,
+     {{"c/CONFIG.SYS", "merged"},
+      {"c/config.vok", "old"},
+      {"outside/secret", "not for the boot drive"}}},
+    {"VokLinksToAFileProposal",
+     {},
+     {{"c/config.vok", "@/outside/secret"}},
+     false,
+     {{"c/config.vok", "merged"}, {"outside/secret", "not for the boot drive"}}},
+    {"VokDanglesUpdate",
+     {},
+     {{"c/config.vok", "../outside/new"}},
+     true,
+     {{"c/CONFIG.SYS", "merged"}, {"c/config.vok", "old"}, {"outside/new", "absent"}}},
+    {"VokDanglesProposal",
+     {},
+     {{"c/config.vok", "../outside/new"}},
+     false,
+     {{"c/CONFIG.SYS", "old"}, {"c/config.vok", "merged"}, {"outside/new", "absent"}}},
+    {"VokLinksToConfigSysUpdate",
+     {},
+     {{"c/config.vok", "CONFIG.SYS"}},
+     true,
+     {{"c/CONFIG.SYS", "merged"}, {"c/config.vok", "old"}}},
+    {"VokLinksToConfigSysProposal",
+     {},
+     {{"c/config.vok", "CONFIG.SYS"}},
+     false,
+     {{"c/CONFIG.SYS", "old"}, {"c/config.vok", "merged"}}},
+    // CONFIG.SYS may lead to a file of the boot drive, which is the one updated.
+    {"SysLinksInsideUpdate",
+     {"c/real.sys"},
+     {{"c/CONFIG.SYS", "sub/../real.sys"}},
+     true,
+     {{"c/CONFIG.SYS", "->sub/../real.sys"}, {"c/real.sys", "merged"}, {"c/config.vok", "old"}}},
+    {"SysLinksOutUpdate",
+     {},
+     {{"c/CONFIG.SYS", "@/outside/secret"}},
+     true,
+     {{"c/config.vok", "stale"}, {"outside/secret", "not for the boot drive"}}},
+    {"SysLinksOutProposal",
+     {},
+     {{"c/CONFIG.SYS", "../outside/secret"}},
+     false,
+     {{"c/config.vok", "stale"}, {"outside/secret", "not for the boot drive"}}},
+    {"SysLinksToVokUpdate",
+     {},
+     {{"c/CONFIG.SYS", "config.vok"}},
+     true,
+     {{"c/CONFIG.SYS", "->config.vok"}, {"c/config.vok", "stale"}}},
+    {"SysLinksThroughVokProposal",
+     {"c/real.sys"},
+     {{"c/config.vok", "real.sys"}, {"c/CONFIG.SYS", "config.vok"}},
+     false,
+     {{"c/CONFIG.SYS", "->config.vok"}, {"c/config.vok", "->real.sys"}, {"c/real.sys", "old"}}},
+    {"SysLinksToDevZero",
+     {},
+     {{"c/CONFIG.SYS", "/dev/zero"}},
+     true,
+     {{"c/CONFIG.SYS", "->/dev/zero"}, {"c/config.vok", "stale"}}},
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UpdateLinks : public UpdateTest, public testing::WithParamInterface<LinkCase> {};
+
+TEST_P(UpdateLinks, WriteOnlyInsideTheBootDrive) {
+    const LinkCase& c = GetParam();
+    ASSERT_EQ(mkdir(Boot("sub").c_str(), 0755), 0);
+    for (const std::string& name : c.copies) {
+        WriteBytes(folder.Path(name), kOld);
+    }
+    for (const auto& [name, to] : c.links) {
+        std::string link = folder.Path(name);
+        unlink(link.c_str());
+        ASSERT_EQ(symlink(WithFolder(to, folder.Path()).c_str(), link.c_str()), 0) << name;
+    }
+    ModifyConfigSys(kDir, c.update);
+    for (const auto& [name, what] : c.expected) {
+        EXPECT_EQ(Describe(folder.Path(name)), what) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateLinks, testing::ValuesIn(kLinkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A CONFIG.SYS that is a FIFO is not waited on: nothing is read or written.
+TEST_F(UpdateTest, AFifoAsConfigSysWritesNothing) {
+    unlink(Boot("CONFIG.SYS").c_str());
+    ASSERT_EQ(mkfifo(Boot("CONFIG.SYS").c_str(), 0644), 0);
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            ModifyConfigSys(kDir, 1);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Describe(Boot("CONFIG.SYS")), "no file");
+    EXPECT_EQ(Describe(Boot("config.vok")), "stale");
+}
+
+}  // namespace
