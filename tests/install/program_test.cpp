@@ -1,7 +1,9 @@
 // The real program, headless, driven by a script on the demo kit in a
 // sandbox of drives: whole installations and the faults around them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -315,5 +317,181 @@ TEST(KilledInstaller, LeavesNoExtractorRunning) {
         kill(extractor, SIGKILL);
     }
 }
+
+// ---- Two installers on one boot drive --------------------------------------------------
+
+std::string SessionOn(char drive) {
+    return kOpenInstall + "pick \"" + std::string(1, drive) + "\" in 105\ncheck 101 on\n" + kStart +
+           "waitgone \"Waiting for CONFIG.SYS\" 60\n" + kCloseAndExit;
+}
+
+// A kit folder with the recording extractor and a script for one drive.
+std::string KitFor(const Sandbox& box, char drive) {
+    std::string kit = box.kit + "/../kit-" + std::string(1, drive);
+    fs::create_directories(kit);
+    WriteFakeExtractor(kit, "0");
+    WriteFile(kit + "/session.txt", SessionOn(drive));
+    return kit;
+}
+
+pid_t StartInstaller(const Sandbox& box, const std::string& kit) {
+    std::vector<std::string> env = box.environment();
+    env.insert(env.end(), {"PM_DRIVER=headless", "DISPLAY", "WAYLAND_DISPLAY",
+                           "PM_SCRIPT=" + kit + "/session.txt"});
+    return StartProgram({VOKINST}, env, kit);
+}
+
+// Started together, each merges into what the other left: both merges are
+// there every time, in either order, and CONFIG.VOK holds the first.
+TEST(TwoInstallers, NeitherLosesItsMerge) {
+    const int kRounds = 20;
+    for (int round = 0; round < kRounds; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Sandbox box;
+        std::string kitD = KitFor(box, 'd');
+        std::string kitE = KitFor(box, 'e');
+        pid_t d = StartInstaller(box, kitD);
+        pid_t e = StartInstaller(box, kitE);
+        ASSERT_EQ(WaitForExit(d), 0);
+        ASSERT_EQ(WaitForExit(e), 0);
+        std::string sys = ReadFile(box.configSys());
+        std::string vok = ReadFile(box.configVok());
+        if (sys == MergedInTurn("de")) {
+            EXPECT_EQ(vok, Merged('d', 1));
+        } else {
+            ASSERT_EQ(sys, MergedInTurn("ed")) << "a merge was lost";
+            EXPECT_EQ(vok, Merged('e', 1));
+        }
+    }
+}
+
+// Holds the lock that installers take on the boot drive's folder.
+class HeldLock {
+  public:
+    explicit HeldLock(const std::string& folder)
+        : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        EXPECT_EQ(flock(fd_, LOCK_EX), 0);
+    }
+    ~HeldLock() { Release(); }
+    void Release() {
+        if (fd_ >= 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+
+  private:
+    int fd_;
+};
+
+bool WaitForFile(const std::string& path) {
+    for (int i = 0; i < 400 && !Exists(path); i++) {
+        usleep(50000);
+    }
+    return Exists(path);
+}
+
+struct WaitCase {
+    const char* name;
+    const char* steps;  // once the dialog is there
+    bool merged;
+};
+
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const WaitCase kWaitCases[] = {
+    {"UntilTheOtherIsDone", "waitgone \"Waiting for CONFIG.SYS\" 60\n", true},
+    {"GivenUp", "click 2\nwaitgone \"Waiting for CONFIG.SYS\"\n", false},
+};
+
+class WaitingInstaller : public ::testing::TestWithParam<WaitCase> {};
+
+// While another installer holds CONFIG.SYS, a dialog says so; the merge
+// follows once the other is done, or not at all when the user gives up.
+TEST_P(WaitingInstaller, ShowsTheWaitAndMergesAfterIt) {
+    const WaitCase& c = GetParam();
+    Sandbox box;
+    std::string shot = box.kit + "/../waiting.png";
+    HeldLock other(box.drive('c'));
+    std::string script = kOpenInstall + "pick \"d\" in 105\ncheck 101 on\n" + kStart +
+                         "wait \"Waiting for CONFIG.SYS\" 20\n"
+                         "screenshot " +
+                         shot + " \"Waiting for CONFIG.SYS\"\n" + c.steps + kCloseAndExit;
+    WriteFakeExtractor(box.kit, "0");
+    WriteFile(box.kit + "/session.txt", script);
+    std::vector<std::string> env = box.environment();
+    env.insert(env.end(), {"PM_DRIVER=headless", "DISPLAY", "WAYLAND_DISPLAY",
+                           "PM_SCRIPT=" + box.kit + "/session.txt"});
+    pid_t installer = StartProgram({VOKINST}, env, box.kit);
+
+    ASSERT_TRUE(WaitForFile(shot)) << "the dialog never showed";
+    EXPECT_EQ(ReadFile(box.configSys()), kConfigSys);
+    usleep(200000);
+    other.Release();
+    ASSERT_EQ(WaitForExit(installer), 0);
+    EXPECT_EQ(ReadFile(box.configSys()), c.merged ? Merged('d', 1) : kConfigSys);
+    EXPECT_EQ(Exists(box.configVok()), c.merged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaitingInstaller, ::testing::ValuesIn(kWaitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Settings that stop the program at start-up ----------------------------------------
+
+struct StartCase {
+    const char* name;
+    std::vector<std::string> env;  // "@" stands for the sandbox's drive C:
+    std::string line;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const StartCase kStartCases[] = {
+    {"BootDriveWithColon",
+     {"PM_BOOTDRIVE=e:"},
+     "PM_BOOTDRIVE=\"e:\" is not a drive letter, a to z"},
+    {"BootDriveNotMapped", {"PM_BOOTDRIVE=f"}, "PM_BOOTDRIVE=f: drive F: is not in PM_DRIVES"},
+    {"MalformedPair",
+     {"PM_DRIVES=c=@;cc=/x"},
+     "PM_DRIVES: \"cc=/x\" is not a drive letter, \"=\" and a folder"},
+    {"RelativeFolder",
+     {"PM_DRIVES=c=drives/c"},
+     "PM_DRIVES: \"c=drives/c\" names a relative folder; drive folders are absolute paths"},
+    {"DesktopThatWrapsAround",
+     {"PM_DESKTOP=4294968096x600"},
+     "PM_DESKTOP=\"4294968096x600\" is not WIDTHxHEIGHT, each 64 to 8192"},
+    {"DesktopTooSmall",
+     {"PM_DESKTOP=63x600"},
+     "PM_DESKTOP=\"63x600\" is not WIDTHxHEIGHT, each 64 to 8192"},
+    {"NoDisplay",
+     {"PM_DRIVER", "PM_SCRIPT"},
+     "no display: set DISPLAY, or PM_DRIVER=headless with a PM_SCRIPT"},
+};
+
+class StartUp : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartUp, EndsWithStatusTwoAndOneLine) {
+    const StartCase& c = GetParam();
+    Sandbox box;
+    WriteFile(box.kit + "/session.txt", kOpenInstall + kCloseAndExit);
+    std::vector<std::string> env = box.environment();
+    env.insert(env.end(), {"PM_DRIVER=headless", "DISPLAY", "WAYLAND_DISPLAY",
+                           "PM_SCRIPT=" + box.kit + "/session.txt"});
+    for (std::string change : c.env) {
+        size_t at = change.find('@');
+        env.push_back(at == std::string::npos ? change : change.replace(at, 1, box.drive('c')));
+    }
+    ProgramRun run = RunProgram({VOKINST}, env, box.kit);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, c.line + "\n");
+    EXPECT_EQ(ReadFile(box.configSys()), kConfigSys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, StartUp, ::testing::ValuesIn(kStartCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

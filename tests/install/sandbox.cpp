@@ -61,11 +61,14 @@ std::string WithDrive(std::string text, char letter) {
 
 }  // namespace
 
-std::string Merged(char letter, int times) {
+std::string MergedInTurn(const std::string& letters) {
     std::string text;
     for (const Extended& e : kExtended) {
         text += e.line;
-        for (int i = 0; e.added && i < times; i++) {
+        for (char letter : letters) {
+            if (!e.added) {
+                break;
+            }
             if (text.back() != ';') {
                 text += ";";
             }
@@ -73,12 +76,16 @@ std::string Merged(char letter, int times) {
         }
         text += "\r\n";
     }
-    for (int i = 0; i < times; i++) {
+    for (char letter : letters) {
         for (const char* line : kAddedLines) {
             text += WithDrive(line, letter) + "\r\n";
         }
     }
     return text;
+}
+
+std::string Merged(char letter, int times) {
+    return MergedInTurn(std::string(times, letter));
 }
 
 std::vector<std::string> RequiredArchives() {

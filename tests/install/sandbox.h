@@ -29,6 +29,8 @@ class Sandbox {
 extern const char kConfigSys[];
 // kConfigSys merged `times` times for the directory "X:\" of this letter.
 std::string Merged(char letter, int times);
+// kConfigSys merged for the directory of each letter in turn.
+std::string MergedInTurn(const std::string& letters);
 
 // Archives in the order of an installation of the built-in script.
 std::vector<std::string> RequiredArchives();
