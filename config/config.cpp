@@ -38,23 +38,21 @@ bool FindConfigSys(const BootFiles& files, char* target, ULONG size) {
            NO_ERROR;
 }
 
-void Update(const BootFiles& files, char* dir, int update) {
+void Update(BootFiles& files, char* dir, int update) {
     char configSys[PATH_MAX];
-    char configVok[PATH_MAX];
-    snprintf(configVok, sizeof configVok, "%s", files.configVok);
     // A partial read would lose lines in the copy and in the rewrite.
     if (!FindConfigSys(files, configSys, sizeof configSys) || cfg.Load(configSys) != 0) {
         return;
     }
     if (update) {
-        if (cfg.Save(configVok) != 0) {
+        if (cfg.Save(files.configVok) != 0) {
             return;
         }
         cfg.Modify(dir);
         cfg.Save(configSys);
     } else {
         cfg.Modify(dir);
-        cfg.Save(configVok);
+        cfg.Save(files.configVok);
     }
 }
 

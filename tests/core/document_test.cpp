@@ -111,19 +111,19 @@ TEST(ConfigLoad, FailureLeavesNoFileLines) {
 // Only a regular file of a sensible size is read, and the open never waits
 // on a FIFO or follows a link into a device.
 TEST(ConfigLoad, ReadsOnlyARegularFileWithinTheBound) {
-    TempFolder folder;
-    std::string good = folder.Path("good");
+    TempDir folder;
+    std::string good = (folder / "good");
     WriteBytes(good, "KEEP\r\n");
-    std::string fifo = folder.Path("fifo");
+    std::string fifo = (folder / "fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    std::string zeroLink = folder.Path("zero-link");
+    std::string zeroLink = (folder / "zero-link");
     ASSERT_EQ(symlink("/dev/zero", zeroLink.c_str()), 0);
-    std::string goodLink = folder.Path("good-link");
+    std::string goodLink = (folder / "good-link");
     ASSERT_EQ(symlink("good", goodLink.c_str()), 0);
-    std::string tooLarge = folder.Path("too-large");
+    std::string tooLarge = (folder / "too-large");
     WriteBytes(tooLarge, std::string(ConfigSys::kMaxFileBytes + 1, 'x'));
     for (std::string name :
-         {fifo, zeroLink, std::string("/dev/zero"), goodLink, folder.Path(""), tooLarge}) {
+         {fifo, zeroLink, std::string("/dev/zero"), goodLink, folder.path() + "/", tooLarge}) {
         EXPECT_EXIT(
             {
                 alarm(10);
@@ -134,7 +134,7 @@ TEST(ConfigLoad, ReadsOnlyARegularFileWithinTheBound) {
             testing::ExitedWithCode(0), "")
             << name;
     }
-    std::string largest = folder.Path("largest");
+    std::string largest = (folder / "largest");
     WriteBytes(largest, std::string(ConfigSys::kMaxFileBytes, 'x'));
     ConfigSys doc;
     ASSERT_EQ(doc.Load(&largest[0]), 0);

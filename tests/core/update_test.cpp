@@ -1,7 +1,6 @@
 // The update of the boot drive's CONFIG.SYS on odd file systems: links
 // planted or made by the user, and files that are no files.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "config/config.h"
 #include "files.h"
+#include "scopedenv.h"
 
 namespace {
 
@@ -35,24 +35,15 @@ class UpdateTest : public testing::Test {
         WriteBytes(Boot("CONFIG.SYS"), kOld);
         WriteBytes(Boot("config.vok"), kStale);
         WriteBytes(Outside("secret"), "not for the boot drive");
-        const char* drives = getenv("PM_DRIVES");
-        savedDrives = drives ? drives : "";
-        hadDrives = drives != nullptr;
-        setenv("PM_DRIVES", ("c=" + Boot()).c_str(), 1);
-    }
-    void TearDown() override {
-        if (hadDrives) {
-            setenv("PM_DRIVES", savedDrives.c_str(), 1);
-        } else {
-            unsetenv("PM_DRIVES");
-        }
+        env.Set("PM_DRIVES", "c=" + Boot());
+        env.Set("PM_BOOTDRIVE", std::nullopt);
     }
 
     std::string Boot(const std::string& name = "") const {
-        return folder.Path("c") + (name.empty() ? "" : "/" + name);
+        return (folder / "c") + (name.empty() ? "" : "/" + name);
     }
     std::string Outside(const std::string& name = "") const {
-        return folder.Path("outside") + (name.empty() ? "" : "/" + name);
+        return (folder / "outside") + (name.empty() ? "" : "/" + name);
     }
 
     // What each file holds now: its bytes named as kOld, merged, kStale, or
@@ -84,8 +75,8 @@ class UpdateTest : public testing::Test {
             std::string copy = line;
             doc.LoadModifyLine(&copy[0]);
         }
-        std::string in = folder.Path("merge.in");
-        std::string out = folder.Path("merge.out");
+        std::string in = (folder / "merge.in");
+        std::string out = (folder / "merge.out");
         WriteBytes(in, kOld);
         doc.Load(&in[0]);
         doc.Modify(kDir);
@@ -96,9 +87,8 @@ class UpdateTest : public testing::Test {
         return merged;
     }
 
-    TempFolder folder;
-    std::string savedDrives;
-    bool hadDrives = false;
+    TempDir folder;
+    ScopedEnv env;
 };
 
 struct LinkCase {
@@ -193,16 +183,16 @@ TEST_P(UpdateLinks, WriteOnlyInsideTheBootDrive) {
     const LinkCase& c = GetParam();
     ASSERT_EQ(mkdir(Boot("sub").c_str(), 0755), 0);
     for (const std::string& name : c.copies) {
-        WriteBytes(folder.Path(name), kOld);
+        WriteBytes((folder / name), kOld);
     }
     for (const auto& [name, to] : c.links) {
-        std::string link = folder.Path(name);
+        std::string link = (folder / name);
         unlink(link.c_str());
-        ASSERT_EQ(symlink(WithFolder(to, folder.Path()).c_str(), link.c_str()), 0) << name;
+        ASSERT_EQ(symlink(WithFolder(to, folder.path()).c_str(), link.c_str()), 0) << name;
     }
     ModifyConfigSys(kDir, c.update);
     for (const auto& [name, what] : c.expected) {
-        EXPECT_EQ(Describe(folder.Path(name)), what) << name;
+        EXPECT_EQ(Describe((folder / name)), what) << name;
     }
 }
 
