@@ -75,12 +75,12 @@ const DLGITEM kInstallingItems[] = {
 };
 
 const DLGITEM kWaitItems[] = {
-    {WC_FRAME, "Waiting for CONFIG.SYS", IDD_FRAME, 8, 33, 181, 56, kDialogFrame | WS_VISIBLE,
+    {WC_FRAME, "Waiting for CONFIG.SYS", IDD_FRAME, 8, 33, 206, 56, kDialogFrame | WS_VISIBLE,
      FCF_TITLEBAR | FCF_DLGBORDER},
-    {WC_STATIC, "Another installation is changing CONFIG.SYS.", IDC_WAITTEXT, 8, 36, 165, 8,
-     kDataText, 0},
-    {WC_STATIC, "This one goes on when it is done.", ID_NONE, 8, 26, 165, 8, kDataText, 0},
-    {WC_BUTTON, "~Cancel", DID_CANCEL, 65, 4, 51, 14, kPushButton | BS_DEFAULT, 0},
+    {WC_STATIC, "Another installation is changing CONFIG.SYS.", ID_NONE, 8, 36, 190, 8, kDataText,
+     0},
+    {WC_STATIC, "This one goes on when it is done.", ID_NONE, 8, 26, 190, 8, kDataText, 0},
+    {WC_BUTTON, "~Cancel", DID_CANCEL, 77, 4, 51, 14, kPushButton | BS_DEFAULT, 0},
 };
 
 template <size_t N>

@@ -49,5 +49,3 @@
 #define IDC_PACKAGETEXT 301
 #define IDC_PERCENTBAR 302
 
-// Waiting for CONFIG.SYS.
-#define IDC_WAITTEXT 401
