@@ -13,8 +13,10 @@ const ULONG WM_CONFIGSYSFREE = WM_USER + 1;
 const ULONG kUnseenTries = 5;
 const ULONG kTryInterval = 50;
 
-// Each dialog's watcher posts only while its dialog is the one waiting.
+// Each dialog's watcher posts only while its dialog is the one waiting. A
+// dialog given up waits for its watcher to end, so that none outlives it.
 std::atomic<unsigned> waitingDialog{0};
+std::atomic<bool> watcherRunning{false};
 
 struct watch {
     HWND window;
@@ -30,13 +32,23 @@ void WatchProc(void* arg) {
     if (waitingDialog == w.dialog) {
         WinPostMsg(w.window, WM_CONFIGSYSFREE, MPVOID, MPVOID);
     }
+    watcherRunning = false;
 }
 
 void StartWatching(HWND hwnd) {
     auto* w = new watch{hwnd, ++waitingDialog};
+    watcherRunning = true;
     if (_beginthread(WatchProc, nullptr, 65536, w) == -1) {
+        watcherRunning = false;
         delete w;
         WinDismissDlg(hwnd, DID_OK);
+    }
+}
+
+void StopWatching() {
+    ++waitingDialog;
+    while (watcherRunning) {
+        DosSleep(1);
     }
 }
 
@@ -65,7 +77,7 @@ MRESULT EXPENTRY WaitDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
         case WM_COMMAND:
             if (SHORT1FROMMP(mp1) == DID_CANCEL) {
-                ++waitingDialog;
+                StopWatching();
                 WinDismissDlg(hwnd, DID_CANCEL);
             }
             return 0;

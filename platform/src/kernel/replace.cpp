@@ -23,10 +23,12 @@
 namespace {
 
 // Temporary files of a replacement cut short are removed by later ones,
-// but only those older than this program, which cannot be in use.
+// but only those older than this program, which cannot be in use. File
+// times come from the coarse clock, so the start does too: a file written
+// after the start is never dated before it.
 const timespec kProgramStart = [] {
     timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
     return now;
 }();
 
