@@ -48,4 +48,3 @@
 // Installing.
 #define IDC_PACKAGETEXT 301
 #define IDC_PERCENTBAR 302
-
