@@ -14,7 +14,7 @@ const ULONG kUnseenTries = 5;
 const ULONG kTryInterval = 50;
 
 // Each dialog's watcher posts only while its dialog is the one waiting. A
-// dialog given up waits for its watcher to end, so that none outlives it.
+// dialog that goes waits for its watcher to end, so that none outlives it.
 std::atomic<unsigned> waitingDialog{0};
 std::atomic<bool> watcherRunning{false};
 
@@ -77,10 +77,13 @@ MRESULT EXPENTRY WaitDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
         case WM_COMMAND:
             if (SHORT1FROMMP(mp1) == DID_CANCEL) {
-                StopWatching();
                 WinDismissDlg(hwnd, DID_CANCEL);
             }
             return 0;
+
+        case WM_DESTROY:
+            StopWatching();
+            break;
     }
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
