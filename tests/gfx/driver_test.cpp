@@ -146,11 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"ScaleOutOfRange",
                    {{"PM_DRIVER", "headless"}, {"PM_SCALE", "5"}},
                    nullptr,
-                   "PM_SCALE=5 is not a scale"},
+                   "PM_SCALE=\"5\" is not a whole number from 1 to 4"},
         ChoiceCase{"ScaleNotAWholeNumber",
                    {{"PM_DRIVER", "headless"}, {"PM_SCALE", "1.5"}},
                    nullptr,
-                   "PM_SCALE=1.5 is not a scale"},
+                   "PM_SCALE=\"1.5\" is not a whole number from 1 to 4"},
         ChoiceCase{
             "ScaleAccepted", {{"PM_DRIVER", "headless"}, {"PM_SCALE", "4"}}, "headless", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });

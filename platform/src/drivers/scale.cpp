@@ -17,8 +17,8 @@ bool ScaleFromEnvironment(int* scale, std::string* error) {
         return true;
     }
     if (error) {
-        *error = std::string("PM_SCALE=") + text +
-                 " is not a scale: use a whole number from 1 to " + std::to_string(kMaxScale);
+        *error = std::string("PM_SCALE=\"") + text + "\" is not a whole number from 1 to " +
+                 std::to_string(kMaxScale);
     }
     return false;
 }
