@@ -7,12 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <set>
 
 namespace bench {
 
@@ -44,6 +46,51 @@ int InputFd(const std::string& input) {
     }
     close(ends[1]);
     return ends[0];
+}
+
+std::string ProcFile(pid_t pid, const std::string& name) {
+    return "/proc/" + std::to_string(pid) + "/" + name;
+}
+
+// The number after "key:" in a /proc status file, or -1.
+long StatusValue(const std::string& file, const char* key) {
+    std::ifstream status(file);
+    std::string line;
+    std::size_t length = std::strlen(key);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, key) == 0 && line.size() > length && line[length] == ':') {
+            return std::atol(line.c_str() + length + 1);
+        }
+    }
+    return -1;
+}
+
+long LiveThreadSwitches(pid_t pid) {
+    std::string tasks = ProcFile(pid, "task");
+    DIR* folder = opendir(tasks.c_str());
+    if (!folder) {
+        return -1;
+    }
+    long total = 0;
+    while (dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        std::string status = tasks + "/" + entry->d_name + "/status";
+        total += std::max(0L, StatusValue(status, "voluntary_ctxt_switches")) +
+                 std::max(0L, StatusValue(status, "nonvoluntary_ctxt_switches"));
+    }
+    closedir(folder);
+    return total;
+}
+
+double ProcessCpuSeconds(pid_t pid) {
+    clockid_t clock;
+    timespec t;
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) {
+        return -1;
+    }
+    return t.tv_sec + t.tv_nsec / 1e9;
 }
 
 }  // namespace
@@ -90,25 +137,43 @@ double CpuSeconds(const rusage& usage) {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double ThreadCpuSeconds(pid_t pid) {
-    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* folder = opendir(tasks.c_str());
-    if (!folder) {
-        return -1;
+Sample TakeSample(pid_t pid) {
+    Sample sample;
+    sample.cpuSeconds = ProcessCpuSeconds(pid);
+    sample.switches = LiveThreadSwitches(pid);
+    sample.ms = NowMs();
+    return sample;
+}
+
+void PrintSpan(const Sample* from, const Sample* to) {
+    if (!from || !to) {
+        std::printf("idle_cpu_s=-1 idle_ms=-1 idle_switches=-1 ");
+        return;
     }
-    double total = 0;
-    while (dirent* entry = readdir(folder)) {
-        if (entry->d_name[0] == '.') {
-            continue;
-        }
-        std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
-        unsigned long long runNs = 0;
-        if (stat >> runNs) {
-            total += runNs / 1e9;
+    std::printf("idle_cpu_s=%.6f idle_ms=%.1f idle_switches=%ld ",
+                to->cpuSeconds - from->cpuSeconds, to->ms - from->ms,
+                to->switches - from->switches);
+}
+
+long PeakRssKb(pid_t pid) {
+    return StatusValue(ProcFile(pid, "status"), "VmHWM");
+}
+
+void PrintLibraries(pid_t pid) {
+    std::ifstream maps(ProcFile(pid, "maps"));
+    std::set<std::string> libraries;
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::size_t slash = line.find('/');
+        if (slash != std::string::npos && line.find(".so", slash) != std::string::npos) {
+            libraries.insert(line.substr(slash));
         }
     }
-    closedir(folder);
-    return total;
+    bool sdl = false;
+    for (const std::string& path : libraries) {
+        sdl = sdl || path.find("/libSDL2") != std::string::npos;
+    }
+    std::printf("libs=%zu sdl=%d ", libraries.size(), sdl ? 1 : 0);
 }
 
 void PrintEnding(const Ending& ending) {
@@ -116,6 +181,20 @@ void PrintEnding(const Ending& ending) {
         WIFEXITED(ending.status) ? WEXITSTATUS(ending.status) : 128 + WTERMSIG(ending.status);
     std::printf("status=%d maxrss_kb=%ld cpu_s=%.4f\n", status, ending.usage.ru_maxrss,
                 CpuSeconds(ending.usage));
+}
+
+void ForEachOption(const char* helper, char** argv, int program,
+                   const std::function<bool(const std::string&, const char*)>& take) {
+    for (int i = 1; i < program - 1; i += 2) {
+        if (i + 1 == program - 1) {
+            std::fprintf(stderr, "%s: %s needs a value\n", helper, argv[i]);
+            std::exit(2);
+        }
+        if (!take(argv[i], argv[i + 1])) {
+            std::fprintf(stderr, "%s: unknown option %s\n", helper, argv[i]);
+            std::exit(2);
+        }
+    }
 }
 
 int ProgramIndex(int argc, char** argv) {

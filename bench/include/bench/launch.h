@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 namespace bench {
@@ -29,12 +30,36 @@ Ending Reap(pid_t pid, bool stop);
 
 double CpuSeconds(const rusage& usage);
 
-// CPU time used so far by the live threads of a running process, from the
-// scheduler's nanosecond counters.
-double ThreadCpuSeconds(pid_t pid);
+// A running process at one moment: its CPU time (every thread's, those
+// already ended included) and the context switches of its live threads,
+// each of which is a wake-up.
+struct Sample {
+    double ms = 0;
+    double cpuSeconds = 0;
+    long switches = 0;
+};
+
+Sample TakeSample(pid_t pid);
+
+// "idle_cpu_s=... idle_ms=... idle_switches=..." of the time between two
+// samples, or -1s when there was no such time.
+void PrintSpan(const Sample* from, const Sample* to);
+
+// The process's peak resident set so far (VmHWM), in KiB; -1 if unknown.
+long PeakRssKb(pid_t pid);
+
+// "libs=N sdl=0|1": the shared objects the process has mapped, and whether
+// SDL2 is among them.
+void PrintLibraries(pid_t pid);
 
 // The usage line every helper prints after its own figures.
 void PrintEnding(const Ending& ending);
+
+// Hands every "--name value" pair before the "--" to take, which returns
+// false for a name it does not know; such a name, or a missing value, ends
+// the helper with a message.
+void ForEachOption(const char* helper, char** argv, int program,
+                   const std::function<bool(const std::string&, const char*)>& take);
 
 // Splits "helper [options] -- program args": returns the index of the
 // program in argv, or 0 when "--" or the program is missing.
