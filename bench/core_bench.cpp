@@ -1,17 +1,14 @@
-// The core's figures: reading the setup script, loading and saving
-// CONFIG.SYS files of growing size against plain streams, and merging the
-// built-in directives into them.
+// The core's figures, to show where the CONFIG.SYS update's time goes:
+// reading the setup script, and loading, merging and saving CONFIG.SYS
+// files of growing size.
 //
-// The files live in the folders named by VOK_BENCH_DIRS ("label=folder"
-// pairs separated by ";"), by default the working folder, so that the same
-// run shows the figures on more than one file system.
+// The files are named by VOK_BENCH_FILES ("lines=file" pairs separated by
+// ";"); the saves go to VOK_BENCH_OUT (a folder, by default the working
+// folder), on whatever file system it lies.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <new>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,8 +18,6 @@
 #include "resources/setup_script.h"
 
 namespace {
-
-const int kLineCounts[] = {1000, 10000, 100000};
 
 // The program's document is one global; a fresh one stands for a fresh
 // start of the program.
@@ -42,65 +37,30 @@ void LoadBuiltInDirectives() {
     packages.LoadPackages(script.data(), static_cast<ulong32>(script.size()));
 }
 
-// Lines of the kinds a long CONFIG.SYS holds, 20 to 80 characters long. The
-// keys the built-in directives extend come last, so that every extension
-// walks the whole file.
-std::string GeneratedConfigSys(int lines) {
-    static const char* const kStems[] = {"DEVICE=C:\\OS2\\BOOT\\", "REM ",     "SET ",
-                                         "RUN=C:\\OS2\\SYSTEM\\",  "BASEDEV=", "IFS=C:\\OS2\\",
-                                         "CALL=C:\\TOOLS\\"};
-    std::mt19937 random(lines);
-    std::uniform_int_distribution<int> stem(0, std::size(kStems) - 1);
-    std::uniform_int_distribution<int> length(10, 60);
-    std::uniform_int_distribution<int> letter(0, 25);
-    std::string text;
-    for (int i = 0; i < lines - 4; ++i) {
-        text += kStems[stem(random)];
-        for (int n = length(random); n > 0; --n) {
-            text += static_cast<char>('A' + letter(random));
-        }
-        text += "\r\n";
-    }
-    text +=
-        "LIBPATH=.;C:\\OS2\\DLL;C:\\OS2\\MDOS;C:\\;\r\n"
-        "SET PATH=C:\\OS2;C:\\OS2\\SYSTEM;C:\\OS2\\APPS;C:\\;\r\n"
-        "SET DPATH=C:\\OS2;C:\\OS2\\SYSTEM;C:\\OS2\\APPS;C:\\;\r\n"
-        "SET BOOKSHELF=C:\\OS2\\BOOK;\r\n";
-    return text;
+// A name as the document's calls take it.
+std::vector<char> Name(const std::string& path) {
+    std::vector<char> name(path.begin(), path.end());
+    name.push_back('\0');
+    return name;
 }
 
-std::string ReadAll(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct Folder {
-    std::string label;
+struct Input {
+    std::string lines;
     std::string path;
 };
 
-std::vector<Folder> FoldersFromEnvironment() {
-    const char* spec = std::getenv("VOK_BENCH_DIRS");
-    std::vector<Folder> folders;
-    std::stringstream pairs(spec && *spec ? spec : "cwd=.");
+std::vector<Input> InputsFromEnvironment() {
+    const char* spec = std::getenv("VOK_BENCH_FILES");
+    std::vector<Input> inputs;
+    std::stringstream pairs(spec ? spec : "");
     std::string pair;
     while (std::getline(pairs, pair, ';')) {
         std::size_t equals = pair.find('=');
         if (equals != std::string::npos) {
-            folders.push_back({pair.substr(0, equals), pair.substr(equals + 1)});
+            inputs.push_back({pair.substr(0, equals), pair.substr(equals + 1)});
         }
     }
-    return folders;
-}
-
-std::string InputFile(const Folder& folder, int lines) {
-    std::string name = folder.path + "/bench-" + std::to_string(lines) + ".sys";
-    std::ofstream(name, std::ios::binary) << GeneratedConfigSys(lines);
-    return name;
-}
-
-void CountBytes(benchmark::State& state, const std::string& input) {
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(ReadAll(input).size()));
+    return inputs;
 }
 
 void LoadPackages(benchmark::State& state) {
@@ -121,25 +81,8 @@ void LoadPackages(benchmark::State& state) {
     ResetDocument();
 }
 
-void LoadThenSave(benchmark::State& state, const std::string& input, const std::string& output) {
-    std::vector<char> in(input.begin(), input.end());
-    in.push_back('\0');
-    std::vector<char> out(output.begin(), output.end());
-    out.push_back('\0');
-    for (auto _ : state) {
-        ConfigSys document;
-        if (document.Load(in.data()) != 0 || document.Save(out.data()) != 0) {
-            state.SkipWithError("Load or Save failed");
-            break;
-        }
-    }
-    CountBytes(state, input);
-}
-
-// The two halves of LoadThenSave, to show where its time goes.
-void LoadOnly(benchmark::State& state, const std::string& input) {
-    std::vector<char> in(input.begin(), input.end());
-    in.push_back('\0');
+void Load(benchmark::State& state, const std::string& input) {
+    std::vector<char> in = Name(input);
     for (auto _ : state) {
         ConfigSys document;
         if (document.Load(in.data()) != 0) {
@@ -147,81 +90,52 @@ void LoadOnly(benchmark::State& state, const std::string& input) {
             break;
         }
     }
-    CountBytes(state, input);
-}
-
-void SaveOnly(benchmark::State& state, const std::string& input, const std::string& output) {
-    std::vector<char> in(input.begin(), input.end());
-    in.push_back('\0');
-    std::vector<char> out(output.begin(), output.end());
-    out.push_back('\0');
-    ConfigSys document;
-    document.Load(in.data());
-    for (auto _ : state) {
-        if (document.Save(out.data()) != 0) {
-            state.SkipWithError("Save failed");
-            break;
-        }
-    }
-    CountBytes(state, input);
-}
-
-void StreamsReadThenWrite(benchmark::State& state, const std::string& input,
-                          const std::string& output) {
-    for (auto _ : state) {
-        std::string bytes = ReadAll(input);
-        std::ofstream out(output, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            state.SkipWithError("writing failed");
-            break;
-        }
-    }
-    CountBytes(state, input);
 }
 
 void Modify(benchmark::State& state, const std::string& input) {
     LoadBuiltInDirectives();
-    std::vector<char> in(input.begin(), input.end());
-    in.push_back('\0');
+    std::vector<char> in = Name(input);
     char dir[] = "D:\\";
     for (auto _ : state) {
         state.PauseTiming();
-        cfg.Load(in.data());
+        if (cfg.Load(in.data()) != 0) {
+            state.SkipWithError("Load failed");
+            break;
+        }
         state.ResumeTiming();
         cfg.Modify(dir);
     }
     ResetDocument();
 }
 
-// Wall time throughout, since Save waits for the disk. Load reads from the
-// page cache and Modify works in memory, so they run on the first folder's
-// files only.
+void Save(benchmark::State& state, const std::string& input, const std::string& output) {
+    std::vector<char> in = Name(input);
+    std::vector<char> out = Name(output);
+    ConfigSys document;
+    if (document.Load(in.data()) != 0) {
+        state.SkipWithError("Load failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (document.Save(out.data()) != 0) {
+            state.SkipWithError("Save failed");
+            break;
+        }
+    }
+}
+
+// Wall time throughout, since Save waits for the disk.
 void RegisterAll() {
     benchmark::RegisterBenchmark("LoadPackages", LoadPackages)->UseRealTime();
-    std::vector<Folder> folders = FoldersFromEnvironment();
-    for (const Folder& folder : folders) {
-        for (int lines : kLineCounts) {
-            std::string input = InputFile(folder, lines);
-            std::string output = folder.path + "/bench-out.sys";
-            std::string suffix = "/" + folder.label + "/" + std::to_string(lines);
-            benchmark::RegisterBenchmark(("LoadSave" + suffix).c_str(), LoadThenSave, input, output)
-                ->UseRealTime();
-            benchmark::RegisterBenchmark(("Streams" + suffix).c_str(), StreamsReadThenWrite, input,
-                                         output)
-                ->UseRealTime();
-            benchmark::RegisterBenchmark(("Save" + suffix).c_str(), SaveOnly, input, output)
-                ->UseRealTime();
-            if (&folder == &folders.front()) {
-                benchmark::RegisterBenchmark(("Load/" + std::to_string(lines)).c_str(), LoadOnly,
-                                             input)
-                    ->UseRealTime();
-                benchmark::RegisterBenchmark(("Modify/" + std::to_string(lines)).c_str(), Modify,
-                                             input)
-                    ->UseRealTime();
-            }
-        }
+    const char* folder = std::getenv("VOK_BENCH_OUT");
+    std::string output = std::string(folder && *folder ? folder : ".") + "/bench-out.sys";
+    for (const Input& input : InputsFromEnvironment()) {
+        benchmark::RegisterBenchmark(("Load/" + input.lines).c_str(), Load, input.path)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("Modify/" + input.lines).c_str(), Modify, input.path)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("Save/" + input.lines).c_str(), Save, input.path, output)
+            ->UseRealTime();
     }
 }
 

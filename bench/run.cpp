@@ -1,26 +1,31 @@
 // Runs a program and reports its wall time, peak memory and CPU time, and
-// optionally two moments inside the run:
+// optionally moments inside the run and what the program cost in a span of
+// it:
 //
-//   vok-run [--file PATH]... [--marks FIFO] [--stop-after MS] [--timeout S] -- PROGRAM...
+//   vok-run [--file PATH]... [--marks FIFO] [--idle MS] [--settle MS]
+//           [--stop-after MS] [--timeout S] -- PROGRAM...
 //
 //   --file PATH      the time from the fork to the moment PATH is closed after
 //                    writing (inotify, no polling); may be given more than once
 //   --marks FIFO     lines "start" and "end" written to FIFO by something the
-//                    program runs: the CPU time the program's threads used
-//                    between them, from the scheduler's counters
+//                    program runs: the span between them
+//   --idle MS        the span of MS milliseconds that begins --settle ms
+//                    (default 200) after every --file has been seen
 //   --stop-after MS  stop the program with SIGTERM this long after the last
 //                    awaited moment, for a program that does not end by itself
 //
-// Prints "wall_ms=... file1_ms=... idle_cpu_s=... idle_ms=... status=...
-// maxrss_kb=... cpu_s=..."; a moment that was not seen prints -1.
+// Prints "wall_ms=... file1_ms=... idle_cpu_s=... idle_ms=...
+// idle_switches=... status=... maxrss_kb=... cpu_s=..."; a moment that was
+// not seen prints -1. The span's CPU time is the program's, every thread
+// included; its switches are those of its threads, each a wake-up.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,31 +36,32 @@ namespace {
 struct Options {
     std::vector<std::string> files;
     std::string marks;
+    double idleMs = -1;
+    double settleMs = 200;
     double stopAfterMs = -1;
     double timeoutMs = 300000;
 };
 
 Options ParseOptions(char** argv, int program) {
     Options options;
-    for (int i = 1; i < program - 1; i += 2) {
-        std::string name = argv[i];
-        if (i + 1 == program - 1) {
-            std::fprintf(stderr, "vok-run: %s needs a value\n", argv[i]);
-            std::exit(2);
-        }
+    bench::ForEachOption("vok-run", argv, program, [&](const std::string& name, const char* v) {
         if (name == "--file") {
-            options.files.push_back(argv[i + 1]);
+            options.files.push_back(v);
         } else if (name == "--marks") {
-            options.marks = argv[i + 1];
+            options.marks = v;
+        } else if (name == "--idle") {
+            options.idleMs = std::atof(v);
+        } else if (name == "--settle") {
+            options.settleMs = std::atof(v);
         } else if (name == "--stop-after") {
-            options.stopAfterMs = std::atof(argv[i + 1]);
+            options.stopAfterMs = std::atof(v);
         } else if (name == "--timeout") {
-            options.timeoutMs = std::atof(argv[i + 1]) * 1000;
+            options.timeoutMs = std::atof(v) * 1000;
         } else {
-            std::fprintf(stderr, "vok-run: unknown option %s\n", argv[i]);
-            std::exit(2);
+            return false;
         }
-    }
+        return true;
+    });
     return options;
 }
 
@@ -111,50 +117,81 @@ int OpenMarks(const std::string& path) {
 
 class Moments {
   public:
-    Moments(pid_t child, std::size_t files) : child_(child), fileMs_(files, -1) {}
+    Moments(pid_t child, const Options& options)
+        : child_(child), options_(options), fileMs_(options.files.size(), -1) {}
 
     void fileClosed(std::size_t index, double now) {
         if (fileMs_[index] < 0) {
             fileMs_[index] = now;
         }
-    }
-
-    void marks(const std::string& text, double now) {
-        if (text.find("start") != std::string::npos && startMs_ < 0) {
-            startMs_ = now;
-            startCpu_ = bench::ThreadCpuSeconds(child_);
-        }
-        if (text.find("end") != std::string::npos && startMs_ >= 0 && endMs_ < 0) {
-            endMs_ = now;
-            idleCpu_ = bench::ThreadCpuSeconds(child_) - startCpu_;
+        if (filesSeen() && options_.idleMs >= 0 && spanStartMs_ < 0) {
+            spanStartMs_ = now + options_.settleMs;
         }
     }
 
-    bool seen(const Options& options) const {
-        for (double t : fileMs_) {
-            if (t < 0) {
-                return false;
-            }
+    void marks(const std::string& text) {
+        if (text.find("start") != std::string::npos && !started_) {
+            begin();
         }
-        return options.marks.empty() || endMs_ >= 0;
+        if (text.find("end") != std::string::npos && started_ && !ended_) {
+            finish();
+        }
+    }
+
+    // The next moment at which a span begins or ends, or -1.
+    double nextMs() const {
+        if (spanStartMs_ < 0 || ended_) {
+            return -1;
+        }
+        return started_ ? spanStartMs_ + options_.idleMs : spanStartMs_;
+    }
+
+    void tick(double now) {
+        if (nextMs() >= 0 && now >= nextMs()) {
+            started_ ? finish() : begin();
+        }
+    }
+
+    bool seen() const {
+        bool spanAsked = !options_.marks.empty() || options_.idleMs >= 0;
+        return filesSeen() && (!spanAsked || ended_);
     }
 
     void print(double start) const {
         for (std::size_t i = 0; i < fileMs_.size(); ++i) {
             std::printf("file%zu_ms=%.2f ", i + 1, fileMs_[i] < 0 ? -1 : fileMs_[i] - start);
         }
-        std::printf("idle_cpu_s=%.4f idle_ms=%.1f ", endMs_ < 0 ? -1 : idleCpu_,
-                    endMs_ < 0 ? -1 : endMs_ - startMs_);
+        bench::PrintSpan(ended_ ? &from_ : nullptr, ended_ ? &to_ : nullptr);
     }
 
   private:
+    bool filesSeen() const {
+        return std::none_of(fileMs_.begin(), fileMs_.end(), [](double t) { return t < 0; });
+    }
+
+    void begin() {
+        from_ = bench::TakeSample(child_);
+        started_ = true;
+    }
+
+    void finish() {
+        to_ = bench::TakeSample(child_);
+        ended_ = true;
+    }
+
     pid_t child_;
+    const Options& options_;
     std::vector<double> fileMs_;
-    double startMs_ = -1;
-    double endMs_ = -1;
-    double startCpu_ = 0;
-    double idleCpu_ = 0;
+    double spanStartMs_ = -1;
+    bool started_ = false;
+    bool ended_ = false;
+    bench::Sample from_, to_;
 };
+
+int PollTimeout(double deadline, double next, double now) {
+    double until = next >= 0 ? std::min(deadline, next) : deadline;
+    return std::max(0, static_cast<int>(until - now) + 1);
+}
 
 }  // namespace
 
@@ -162,8 +199,8 @@ int main(int argc, char** argv) {
     int program = bench::ProgramIndex(argc, argv);
     if (program == 0) {
         std::fprintf(stderr,
-                     "usage: vok-run [--file PATH]... [--marks FIFO] [--stop-after MS] "
-                     "[--timeout S] -- PROGRAM...\n");
+                     "usage: vok-run [--file PATH]... [--marks FIFO] [--idle MS] [--settle MS] "
+                     "[--stop-after MS] [--timeout S] -- PROGRAM...\n");
         return 2;
     }
     Options options = ParseOptions(argv, program);
@@ -178,7 +215,7 @@ int main(int argc, char** argv) {
     double start = bench::NowMs();
     pid_t child = bench::StartProgram(argv + program, "");
     int childFd = bench::ChildEndFd(child);
-    Moments moments(child, watched.size());
+    Moments moments(child, options);
     double deadline = start + options.timeoutMs;
     bool ended = false;
     while (!ended) {
@@ -187,8 +224,9 @@ int main(int argc, char** argv) {
             break;
         }
         pollfd fds[3] = {{childFd, POLLIN, 0}, {fileFd, POLLIN, 0}, {marksFd, POLLIN, 0}};
-        poll(fds, 3, static_cast<int>(deadline - now) + 1);
+        poll(fds, 3, PollTimeout(deadline, moments.nextMs(), now));
         now = bench::NowMs();
+        ended = fds[0].revents != 0;
         if (fds[1].revents) {
             for (std::size_t i : ClosedFiles(fileFd, watched)) {
                 moments.fileClosed(i, now);
@@ -197,10 +235,12 @@ int main(int argc, char** argv) {
         if (fds[2].revents) {
             char text[256];
             ssize_t length = read(marksFd, text, sizeof text - 1);
-            moments.marks(std::string(text, length > 0 ? length : 0), now);
+            moments.marks(std::string(text, length > 0 ? length : 0));
         }
-        ended = fds[0].revents != 0;
-        if (!ended && options.stopAfterMs >= 0 && moments.seen(options) &&
+        if (!ended) {
+            moments.tick(now);
+        }
+        if (!ended && options.stopAfterMs >= 0 && moments.seen() &&
             deadline > now + options.stopAfterMs) {
             deadline = now + options.stopAfterMs;
         }
@@ -209,5 +249,5 @@ int main(int argc, char** argv) {
     std::printf("wall_ms=%.2f ", bench::NowMs() - start);
     moments.print(start);
     bench::PrintEnding(ending);
-    return moments.seen(options) ? 0 : 1;
+    return moments.seen() ? 0 : 1;
 }
