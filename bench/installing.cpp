@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     std::ifstream file(argv[1], std::ios::binary);
     std::vector<char> script((std::istreambuf_iterator<char>(file)),
                              std::istreambuf_iterator<char>());
-    if (!file.eof() || script.empty()) {
+    if (!file || script.empty()) {
         std::fprintf(stderr, "vok-installing: cannot read %s\n", argv[1]);
         return 2;
     }

@@ -8,9 +8,10 @@
 //   --file PATH      the time from the fork to the moment PATH is closed after
 //                    writing (inotify, no polling); may be given more than once
 //   --marks FIFO     lines "start" and "end" written to FIFO by something the
-//                    program runs: the span between them
+//                    program runs: the span from --settle ms (default 200)
+//                    after the start to the end
 //   --idle MS        the span of MS milliseconds that begins --settle ms
-//                    (default 200) after every --file has been seen
+//                    after every --file has been seen
 //   --stop-after MS  stop the program with SIGTERM this long after the last
 //                    awaited moment, for a program that does not end by itself
 //
@@ -129,9 +130,9 @@ class Moments {
         }
     }
 
-    void marks(const std::string& text) {
-        if (text.find("start") != std::string::npos && !started_) {
-            begin();
+    void marks(const std::string& text, double now) {
+        if (text.find("start") != std::string::npos && spanStartMs_ < 0) {
+            spanStartMs_ = now + options_.settleMs;
         }
         if (text.find("end") != std::string::npos && started_ && !ended_) {
             finish();
@@ -140,7 +141,7 @@ class Moments {
 
     // The next moment at which a span begins or ends, or -1.
     double nextMs() const {
-        if (spanStartMs_ < 0 || ended_) {
+        if (spanStartMs_ < 0 || ended_ || (started_ && options_.idleMs < 0)) {
             return -1;
         }
         return started_ ? spanStartMs_ + options_.idleMs : spanStartMs_;
@@ -235,7 +236,7 @@ int main(int argc, char** argv) {
         if (fds[2].revents) {
             char text[256];
             ssize_t length = read(marksFd, text, sizeof text - 1);
-            moments.marks(std::string(text, length > 0 ? length : 0));
+            moments.marks(std::string(text, length > 0 ? length : 0), now);
         }
         if (!ended) {
             moments.tick(now);
