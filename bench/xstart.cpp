@@ -11,10 +11,10 @@
 // a copy of what the server painted there (backgrounds and borders). The
 // first visible frame is the first drawing, as the DAMAGE extension reports
 // it on the root window, after which the window's pixels on the screen
-// differ from that copy. So every program is timed the same way whether it
-// draws into one window or into many, and whatever the server paints for it.
-// Nothing polls: the requests and the damage arrive as events on a
-// connection opened before the program starts.
+// differ from that copy and hold more than one colour. So every program is timed the same way
+// whether it draws into one window or into many, and whatever the server paints for it. Nothing
+// polls: the requests and the damage arrive as events on a connection opened before the program
+// starts.
 //
 // Prints "map_ms=... frame_ms=... frame_rss_kb=... libs=... sdl=...
 // idle_cpu_s=... idle_ms=... idle_switches=... status=... maxrss_kb=...
@@ -28,10 +28,11 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench/launch.h"
 
@@ -112,20 +113,31 @@ Box OnScreen(Display* display, Window window) {
     return all.meet(Box{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)});
 }
 
-bool SamePixels(Display* display, Drawable a, int ax, int ay, Drawable b, int bx, int by,
-                const Box& box) {
-    XImage* one = XGetImage(display, a, ax, ay, box.width, box.height, AllPlanes, ZPixmap);
-    XImage* two = XGetImage(display, b, bx, by, box.width, box.height, AllPlanes, ZPixmap);
-    bool same = one && two && one->bytes_per_line == two->bytes_per_line &&
-                std::memcmp(one->data, two->data,
-                            static_cast<std::size_t>(one->bytes_per_line) * box.height) == 0;
-    if (one) {
-        XDestroyImage(one);
+// The colours of a part of a drawable, row by row.
+std::vector<std::uint32_t> Pixels(Display* display, Drawable drawable, int x, int y,
+                                  const Box& size) {
+    std::vector<std::uint32_t> pixels;
+    XImage* image = XGetImage(display, drawable, x, y, size.width, size.height, AllPlanes, ZPixmap);
+    if (!image) {
+        return pixels;
     }
-    if (two) {
-        XDestroyImage(two);
+    if (image->bits_per_pixel == 32) {
+        pixels.reserve(static_cast<std::size_t>(size.width) * size.height);
+        for (int row = 0; row < size.height; ++row) {
+            const auto* line = reinterpret_cast<const std::uint32_t*>(
+                image->data + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line);
+            for (int column = 0; column < size.width; ++column) {
+                pixels.push_back(line[column] & 0xffffff);
+            }
+        }
     }
-    return same;
+    XDestroyImage(image);
+    return pixels;
+}
+
+bool OneColour(const std::vector<std::uint32_t>& pixels) {
+    return std::all_of(pixels.begin(), pixels.end(),
+                       [&](std::uint32_t pixel) { return pixel == pixels.front(); });
 }
 
 // The window manager that times the program's window.
@@ -204,21 +216,21 @@ class Watch {
         XConfigureWindow(display_, request.window, request.value_mask, &changes);
     }
 
-    // Only the part of the window that was drawn on since the last look
-    // can have changed.
+    // A frame is more than the server's painting and more than one colour,
+    // so that neither a background nor a blank window counts.
     void damaged(const XDamageNotifyEvent& damage, double now) {
         XDamageSubtract(display_, damage.damage, None, None);
-        if (!painted_ || framed()) {
-            return;
-        }
-        Box drawn =
-            box_.meet(Box{damage.area.x, damage.area.y, damage.area.width, damage.area.height});
-        if (drawn.empty()) {
+        Box area{damage.area.x, damage.area.y, damage.area.width, damage.area.height};
+        if (!painted_ || framed() || box_.meet(area).empty()) {
             return;
         }
         long rssKb = bench::PeakRssKb(child_);
-        if (!SamePixels(display_, DefaultRootWindow(display_), drawn.x, drawn.y, painted_,
-                        drawn.x - box_.x, drawn.y - box_.y, drawn)) {
+        std::vector<std::uint32_t> shown =
+            Pixels(display_, DefaultRootWindow(display_), box_.x, box_.y, box_);
+        if (reference_.empty()) {
+            reference_ = Pixels(display_, painted_, 0, 0, box_);
+        }
+        if (!shown.empty() && shown != reference_ && !OneColour(shown)) {
             frameMs_ = now;
             frameRssKb_ = rssKb;
         }
@@ -232,6 +244,7 @@ class Watch {
     Window window_ = 0;
     Box box_;
     Pixmap painted_ = 0;
+    std::vector<std::uint32_t> reference_;
     double mapMs_ = -1;
     double frameMs_ = -1;
     long frameRssKb_ = -1;
