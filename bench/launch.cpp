@@ -65,22 +65,32 @@ long StatusValue(const std::string& file, const char* key) {
     return -1;
 }
 
-long LiveThreadSwitches(pid_t pid) {
+// The switches of each live thread, by its id.
+std::map<std::string, long> ThreadSwitches(pid_t pid) {
+    std::map<std::string, long> switches;
     std::string tasks = ProcFile(pid, "task");
     DIR* folder = opendir(tasks.c_str());
     if (!folder) {
-        return -1;
+        return switches;
     }
-    long total = 0;
     while (dirent* entry = readdir(folder)) {
         if (entry->d_name[0] == '.') {
             continue;
         }
         std::string status = tasks + "/" + entry->d_name + "/status";
-        total += std::max(0L, StatusValue(status, "voluntary_ctxt_switches")) +
-                 std::max(0L, StatusValue(status, "nonvoluntary_ctxt_switches"));
+        switches[entry->d_name] = std::max(0L, StatusValue(status, "voluntary_ctxt_switches")) +
+                                  std::max(0L, StatusValue(status, "nonvoluntary_ctxt_switches"));
     }
     closedir(folder);
+    return switches;
+}
+
+long SwitchesBetween(const Sample& from, const Sample& to) {
+    long total = 0;
+    for (const auto& [thread, count] : to.switches) {
+        auto before = from.switches.find(thread);
+        total += count - (before == from.switches.end() ? 0 : before->second);
+    }
     return total;
 }
 
@@ -140,7 +150,7 @@ double CpuSeconds(const rusage& usage) {
 Sample TakeSample(pid_t pid) {
     Sample sample;
     sample.cpuSeconds = ProcessCpuSeconds(pid);
-    sample.switches = LiveThreadSwitches(pid);
+    sample.switches = ThreadSwitches(pid);
     sample.ms = NowMs();
     return sample;
 }
@@ -151,8 +161,7 @@ void PrintSpan(const Sample* from, const Sample* to) {
         return;
     }
     std::printf("idle_cpu_s=%.6f idle_ms=%.1f idle_switches=%ld ",
-                to->cpuSeconds - from->cpuSeconds, to->ms - from->ms,
-                to->switches - from->switches);
+                to->cpuSeconds - from->cpuSeconds, to->ms - from->ms, SwitchesBetween(*from, *to));
 }
 
 long PeakRssKb(pid_t pid) {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 namespace bench {
@@ -31,18 +32,19 @@ Ending Reap(pid_t pid, bool stop);
 double CpuSeconds(const rusage& usage);
 
 // A running process at one moment: its CPU time (every thread's, those
-// already ended included) and the context switches of its live threads,
+// already ended included) and the context switches of each live thread,
 // each of which is a wake-up.
 struct Sample {
     double ms = 0;
     double cpuSeconds = 0;
-    long switches = 0;
+    std::map<std::string, long> switches;
 };
 
 Sample TakeSample(pid_t pid);
 
 // "idle_cpu_s=... idle_ms=... idle_switches=..." of the time between two
-// samples, or -1s when there was no such time.
+// samples, or -1s when there was no such time. A thread that ended between
+// them adds no switches, since its last count is gone with it.
 void PrintSpan(const Sample* from, const Sample* to);
 
 // The process's peak resident set so far (VmHWM), in KiB; -1 if unknown.
