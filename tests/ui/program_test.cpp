@@ -1,8 +1,11 @@
 // The real program, headless, driven by a script as a user would drive it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support.h"
 
@@ -53,6 +56,73 @@ TEST_P(Program, EndsWithStatusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, Program, ::testing::ValuesIn(kSessions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A script that cannot run to its end fails the program, status 3 and one
+// line saying why (after the driver's own when it cannot start): nothing
+// passes by not running.
+struct Refusal {
+    const char* name;
+    const char* script;  // written to session.txt; null: PM_SCRIPT names `file`
+    const char* file;
+    std::vector<std::string> env;
+    size_t lines;      // of output
+    const char* says;  // in the last line
+};
+
+void PrintTo(const Refusal& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const Refusal kRefusals[] = {
+    {"ProgramEndsWithLinesLeft",
+     "wait \"VOK Installer - Beta 1\"\nkey Alt+F\nkey E\nwait \"Never\"\nkey Tab\n",
+     nullptr,
+     {},
+     1,
+     "script: the program ended before line 4 had run; 2 lines did not run"},
+    {"DriverDoesNotStart",
+     "wait \"VOK Installer - Beta 1\"\nkey Alt+F\nkey E\n",
+     nullptr,
+     {"PM_DRIVER=vga"},
+     2,
+     "script: the window system did not start; 3 lines did not run"},
+    {"ScriptIsAFolder", nullptr, ".", {}, 1, "is not a file"},
+    {"ScriptIsADevice", nullptr, "/dev/zero", {}, 1, "PM_SCRIPT=/dev/zero is not a file"},
+    {"ScriptIsAFifo", nullptr, "fifo", {}, 1, "is not a file"},
+    {"FontIsAFifo",
+     "wait \"VOK Installer - Beta 1\"\nkey Alt+F\nkey E\n",
+     nullptr,
+     {"PM_FONT=fifo"},
+     1,
+     "PM_FONT=fifo is not a file"},
+};
+
+class Refused : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(Refused, EndsWithStatusThreeAndSaysWhy) {
+    const Refusal& c = GetParam();
+    TempDir dir("vokui");
+    std::filesystem::create_directory(dir / "c");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::string script = c.script ? dir / "session.txt" : std::string(c.file);
+    if (c.script) {
+        WriteFile(script, c.script);
+    } else if (script != "/dev/zero") {
+        script = dir / c.file;
+    }
+    std::vector<std::string> env = {"PM_DRIVER=headless", "DISPLAY", "PM_SCRIPT=" + script,
+                                    "PM_DRIVES=c=" + dir / "c"};
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    ProgramRun run = RunProgram({VOKINST_PATH}, env, dir.path());
+    EXPECT_EQ(run.status, 3) << run.output;
+    std::string last = run.output.substr(run.output.rfind('\n', run.output.size() - 2) + 1);
+    EXPECT_NE(last.find(c.says), std::string::npos) << run.output;
+    size_t lines = std::count(run.output.begin(), run.output.end(), '\n');
+    EXPECT_EQ(lines, c.lines) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, Refused, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

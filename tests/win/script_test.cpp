@@ -56,7 +56,13 @@ TEST_F(ScriptTest, BadLinesAreRefusedWithTheirLineNumber) {
         {"wait Title\n", "test:1: usage: wait \"Title\" [seconds]"},
         {"pick \"x\" from 3\n", "test:1: usage: pick \"item\" in ID"},
         {"check 3 maybe\n", "test:1: usage: check ID on|off"},
-        {"sleep soon\n", "test:1: usage: sleep MS"},
+        {"sleep soon\n", "test:1: MS must be a number from 0 to 86400000, not \"soon\""},
+        // Times that do not fit are refused here, not left to overflow.
+        {"sleep 1e30\n", "test:1: MS must be a number from 0 to 86400000, not \"1e30\""},
+        {"sleep nan\n", "test:1: MS must be a number from 0 to 86400000, not \"nan\""},
+        {"wait \"X\" inf\n", "test:1: seconds must be a number from 0 to 86400, not \"inf\""},
+        {"wait \"X\" 1e30\n", "test:1: seconds must be a number from 0 to 86400, not \"1e30\""},
+        {"waitgone \"X\" -1\n", "test:1: seconds must be a number from 0 to 86400, not \"-1\""},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -67,10 +73,12 @@ TEST_F(ScriptTest, BadLinesAreRefusedWithTheirLineNumber) {
 }
 
 TEST_F(ScriptTest, KeysAndTextReachTheFocusWindow) {
-    Run("key Tab  # a comment\nkey Shift+Tab\ntext \"a\\\"b\"\nkey Alt+F\nkey Enter\n");
+    Run("key Tab  # a comment\nkey Shift+Tab\ntext \"a\\\"b\"\nkey Alt+F\nkey Enter\n"
+        "key Shift+a\nkey Shift+1\nkey Ctrl+A\n");
     auto keys = KeysAt(field);
     std::vector<std::pair<USHORT, USHORT>> expected = {
-        {0, VK_TAB}, {0, VK_BACKTAB}, {'a', 0}, {'"', 0}, {'b', 0}, {'f', 0}, {0, VK_NEWLINE}};
+        {0, VK_TAB}, {0, VK_BACKTAB}, {'a', 0}, {'"', 0}, {'b', 0},
+        {'f', 0},    {0, VK_NEWLINE}, {'A', 0}, {'!', 0}, {'a', 0}};
     EXPECT_EQ(keys, expected);
     auto alt = Messages(field, WM_CHAR)[5];
     EXPECT_TRUE(SHORT1FROMMP(alt.mp1) & KC_ALT);
@@ -102,6 +110,7 @@ TEST_F(ScriptDeathTest, FailingLinesEndTheProgramWithStatusThree) {
         {"waitgone \"Main Window\" 0.1\n", "script:1: window \"Main Window\" still there"},
         {"click 99\n", "script:1: no control 99 in the active window"},
         {"click \"Cancel\"\n", "script:1: no control \"Cancel\" in the active window"},
+        {"check 1 on\n", "script:1: control 1 is not a check box"},
     };
     for (const auto& c : cases) {
         EXPECT_EXIT(Run(c.first), testing::ExitedWithCode(3), c.second) << c.first;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/settingfile.h"
+
 namespace pm {
 
 namespace {
@@ -153,6 +155,10 @@ struct Font::Impl {
     void openSystemFace() {
         const char* chosen = std::getenv("PM_FONT");
         if (chosen && *chosen) {
+            if (kernel::CheckSettingFile(chosen) == kernel::SettingFile::NotAFile) {
+                std::fprintf(stderr, "PM_FONT=%s is not a file\n", chosen);
+                std::_Exit(3);
+            }
             if (open(chosen)) {
                 return;
             }

@@ -64,10 +64,17 @@ struct Window {
     bool enabledFlag() const { return (style & WS_DISABLED) == 0; }
 };
 
+// A script line not run yet; some (waitgone) hold once the program ends.
+struct ScriptLineLeft {
+    int number;
+    std::function<bool()> holdsAtTheEnd;
+};
+
 struct IdleState {
     std::deque<std::function<bool()>> steps;
     bool waitForMessage = false;  // the front step returned false
     std::chrono::steady_clock::time_point retryAt;
+    std::vector<ScriptLineLeft> scriptLines;  // queued script lines that have not run yet
 };
 
 struct Core {
@@ -156,6 +163,11 @@ void NoteMessageDelivered();
 
 // ---- Scripts (script.cpp) -----------------------------------------------------------
 void QueueScriptFromEnvironment();
+// A script that cannot run to its end fails the program with status 3:
+// when the window system does not start, and when the program ends with
+// lines of it not run.
+void FailScriptThatCannotStart();
+void FailScriptLeftUnfinished();
 
 // ---- Windows (window.cpp) -----------------------------------------------------------
 void DestroyAllWindows();

@@ -246,12 +246,14 @@ HAB WinInitialize(ULONG) {
     const char* desktop = std::getenv("PM_DESKTOP");
     if (!ParseDesktopSize(desktop, &width, &height)) {
         std::fprintf(stderr, "PM_DESKTOP=\"%s\" is not WIDTHxHEIGHT, each 64 to 8192\n", desktop);
+        FailScriptThatCannotStart();
         return NULLHANDLE;
     }
     std::string error;
     c.driver = CreateDriver(&width, &height, &error);
     if (!c.driver) {
         std::fprintf(stderr, "%s\n", error.empty() ? "no display driver" : error.c_str());
+        FailScriptThatCannotStart();
         return NULLHANDLE;
     }
     c.running = true;
@@ -277,6 +279,7 @@ BOOL WinTerminate(HAB) {
         std::lock_guard<std::mutex> guard(q.lock);
         q.driver = nullptr;
     }
+    FailScriptLeftUnfinished();
     DestroyAllWindows();
     ResetRunState();
     return TRUE;

@@ -1,13 +1,15 @@
 // The line script of PM_SCRIPT: each line becomes an idle step, so the
 // script acts only when the program waits for input, as a user would.
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <memory>
 #include <sstream>
 
+#include "kernel/settingfile.h"
 #include "win/core.h"
 
 namespace pm {
@@ -18,6 +20,8 @@ using Clock = std::chrono::steady_clock;
 using Step = std::function<bool()>;
 
 constexpr double kDefaultWaitSeconds = 10;
+constexpr double kSecondsPerDay = 86400;
+constexpr size_t kLongestScript = 1 << 20;
 
 [[noreturn]] void Fail(int line, const std::string& what) {
     std::fflush(stdout);
@@ -65,10 +69,12 @@ bool SplitWords(const std::string& line, std::vector<Word>* words, std::string* 
     return true;
 }
 
-bool ToNumber(const std::string& s, double* out) {
+// A waiting time: a number from 0 to a day (in the unit of the command);
+// anything else, "inf" and "nan" among them, is refused.
+bool ToDuration(const std::string& s, double perDay, double* out) {
     char* end = nullptr;
     *out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end && *end == '\0' && *out >= 0;
+    return !s.empty() && end && *end == '\0' && *out >= 0 && *out <= perDay;
 }
 
 std::string Lower(std::string s) {
@@ -151,6 +157,16 @@ bool VirtualKey(const std::string& name, USHORT* vk) {
     return false;
 }
 
+// What Shift makes of a key on a US keyboard.
+char Shifted(char ch) {
+    static const char kPlain[] = "`1234567890-=[]\\;',./";
+    static const char kShift[] = "~!@#$%^&*()_+{}|:\"<>?";
+    if (const char* at = std::strchr(kPlain, ch); at && ch) {
+        return kShift[at - kPlain];
+    }
+    return char(std::toupper(static_cast<unsigned char>(ch)));
+}
+
 bool KeyStep(const std::string& spec, Step* step, std::string* error) {
     USHORT flags = 0;
     std::string rest = spec;
@@ -183,6 +199,8 @@ bool KeyStep(const std::string& spec, Step* step, std::string* error) {
     char ch = rest[0];
     if (flags & (KC_ALT | KC_CTRL)) {
         ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    } else if (flags & KC_SHIFT) {
+        ch = Shifted(ch);
     }
     *step = [ch, flags] {
         InjectChar(ch, flags);
@@ -214,9 +232,12 @@ Step Waiting(int line, double seconds, std::function<bool()> done, std::string w
 
 bool WaitStep(int line, const std::vector<Word>& a, bool gone, Step* step, std::string* error) {
     double seconds = kDefaultWaitSeconds;
-    if (a.size() < 2 || !a[1].quoted || a.size() > 3 ||
-        (a.size() == 3 && !ToNumber(a[2].text, &seconds))) {
+    if (a.size() < 2 || !a[1].quoted || a.size() > 3) {
         *error = "usage: " + a[0].text + " \"Title\" [seconds]";
+        return false;
+    }
+    if (a.size() == 3 && !ToDuration(a[2].text, kSecondsPerDay, &seconds)) {
+        *error = "seconds must be a number from 0 to 86400, not \"" + a[2].text + "\"";
         return false;
     }
     std::string title = a[1].text;
@@ -319,6 +340,9 @@ bool CheckStep(int line, const std::vector<Word>& a, Step* step, std::string* er
         if (!w) {
             Fail(line, "no control " + std::to_string(id) + " in the active window");
         }
+        if (!(LONGFROMMR(WinSendMsg(control, WM_QUERYDLGCODE, MPVOID, MPVOID)) & DLGC_CHECKBOX)) {
+            Fail(line, "control " + std::to_string(id) + " is not a check box");
+        }
         bool checked = LONGFROMMR(WinSendMsg(control, BM_QUERYCHECK, MPVOID, MPVOID)) != 0;
         if (checked == on) {
             return true;
@@ -356,8 +380,12 @@ bool ScreenshotStep(int line, const std::vector<Word>& a, Step* step, std::strin
 
 bool SleepStep(const std::vector<Word>& a, Step* step, std::string* error) {
     double ms = 0;
-    if (a.size() != 2 || !ToNumber(a[1].text, &ms)) {
+    if (a.size() != 2) {
         *error = "usage: sleep MS";
+        return false;
+    }
+    if (!ToDuration(a[1].text, kSecondsPerDay * 1000, &ms)) {
+        *error = "MS must be a number from 0 to 86400000, not \"" + a[1].text + "\"";
         return false;
     }
     auto until = std::make_shared<Clock::time_point>();
@@ -424,8 +452,26 @@ bool ParseLine(int line, const std::vector<Word>& a, Step* step, std::string* er
 
 }  // namespace
 
-bool QueueScript(const std::string& text, const std::string& name, std::string* error) {
-    std::vector<Step> steps;
+namespace {
+
+struct ScriptLine {
+    int number;
+    Step step;
+    std::function<bool()> holdsAtTheEnd;
+};
+
+// What a line waits for that the program's end can bring: a window gone.
+std::function<bool()> HoldsAtTheEnd(const std::vector<Word>& a) {
+    if (a[0].text != "waitgone") {
+        return nullptr;
+    }
+    std::string title = a[1].text;
+    return [title] { return !FindWindowByTitle(title.c_str()); };
+}
+
+// Parses every line before anything is queued.
+bool ParseScript(const std::string& text, const std::string& name, std::vector<ScriptLine>* lines,
+                 std::string* error) {
     std::istringstream in(text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -443,11 +489,66 @@ bool QueueScript(const std::string& text, const std::string& name, std::string* 
             return false;
         }
         if (step) {
-            steps.push_back(std::move(step));
+            lines->push_back({number, std::move(step), HoldsAtTheEnd(words)});
         }
     }
-    for (Step& s : steps) {
-        QueueIdleStep(std::move(s));
+    return true;
+}
+
+// A line counts as run once its step is done.
+void LineDone(int number) {
+    std::vector<ScriptLineLeft>& left = core().idle.scriptLines;
+    auto it = std::find_if(left.begin(), left.end(),
+                           [number](const ScriptLineLeft& l) { return l.number == number; });
+    if (it != left.end()) {
+        left.erase(it);
+    }
+}
+
+[[noreturn]] void FailLinesNotRun(size_t count, const std::string& why) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "script: %s; %zu line%s did not run\n", why.c_str(), count,
+                 count == 1 ? "" : "s");
+    std::fflush(stderr);
+    std::_Exit(3);
+}
+
+// The text of PM_SCRIPT; a script that is not a readable file of a sane
+// size ends the program at once.
+std::string ScriptFromEnvironment(const char* path) {
+    std::string text;
+    switch (kernel::ReadSettingFile(path, kLongestScript, &text)) {
+        case kernel::SettingFile::Read:
+            return text;
+        case kernel::SettingFile::NotAFile:
+            std::fprintf(stderr, "PM_SCRIPT=%s is not a file\n", path);
+            break;
+        case kernel::SettingFile::TooLarge:
+            std::fprintf(stderr, "PM_SCRIPT=%s is larger than 1 MiB\n", path);
+            break;
+        case kernel::SettingFile::Missing:
+            std::fprintf(stderr, "script: cannot read %s\n", path);
+            break;
+    }
+    std::_Exit(3);
+}
+
+}  // namespace
+
+bool QueueScript(const std::string& text, const std::string& name, std::string* error) {
+    std::vector<ScriptLine> lines;
+    if (!ParseScript(text, name, &lines, error)) {
+        return false;
+    }
+    for (ScriptLine& l : lines) {
+        core().idle.scriptLines.push_back({l.number, std::move(l.holdsAtTheEnd)});
+        QueueIdleStep([number = l.number, step = std::move(l.step)] {
+            bool done = step();
+            if (done) {
+                LineDone(number);
+            }
+            return done;
+        });
     }
     return true;
 }
@@ -457,17 +558,43 @@ void QueueScriptFromEnvironment() {
     if (!path || !*path) {
         return;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "script: cannot read %s\n", path);
-        std::_Exit(3);
-    }
-    std::stringstream text;
-    text << file.rdbuf();
     std::string error;
-    if (!QueueScript(text.str(), "script", &error)) {
+    if (!QueueScript(ScriptFromEnvironment(path), "script", &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         std::_Exit(3);
+    }
+    // Also when the program ends without WinTerminate.
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit(FailScriptLeftUnfinished);
+    }
+}
+
+void FailScriptThatCannotStart() {
+    const char* path = std::getenv("PM_SCRIPT");
+    if (!path || !*path) {
+        return;
+    }
+    std::vector<ScriptLine> lines;
+    std::string error;
+    if (!ParseScript(ScriptFromEnvironment(path), "script", &lines, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::_Exit(3);
+    }
+    FailLinesNotRun(lines.size(), "the window system did not start");
+}
+
+// Lines that wait for what the program's end brings (waitgone for its main
+// window) hold now; any other line left did not run.
+void FailScriptLeftUnfinished() {
+    std::vector<ScriptLineLeft>& left = core().idle.scriptLines;
+    while (!left.empty() && left.front().holdsAtTheEnd && left.front().holdsAtTheEnd()) {
+        left.erase(left.begin());
+    }
+    if (!left.empty()) {
+        FailLinesNotRun(left.size(), "the program ended before line " +
+                                         std::to_string(left.front().number) + " had run");
     }
 }
 
