@@ -109,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EnvCase{"Default", {}, "DejaVu Sans", 13},
                       EnvCase{"PixelSize", {{"PM_FONTSIZE", "20"}}, "DejaVu Sans", 20},
                       EnvCase{"BadPixelSize", {{"PM_FONTSIZE", "20px"}}, "DejaVu Sans", 13},
+                      EnvCase{"SmallestPixelSize", {{"PM_FONTSIZE", "8"}}, "DejaVu Sans", 8},
+                      EnvCase{"TooSmallPixelSize", {{"PM_FONTSIZE", "7"}}, "DejaVu Sans", 13},
+                      EnvCase{"LargestPixelSize", {{"PM_FONTSIZE", "200"}}, "DejaVu Sans", 200},
                       EnvCase{"FontFile", {{"PM_FONT", kSerif}}, "DejaVu Serif", 13},
                       EnvCase{
                           "MissingFontFile", {{"PM_FONT", "/nonexistent.ttf"}}, "DejaVu Sans", 13},

@@ -58,6 +58,26 @@ TEST_P(Program, EndsWithStatusZero) {
 INSTANTIATE_TEST_SUITE_P(Sessions, Program, ::testing::ValuesIn(kSessions),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// At the smallest font size allowed the drive list's items can still be
+// picked, the last one too, whose row lies beside the list's scroll bar.
+TEST(SmallestFont, TheDriveListStillPicks) {
+    TempDir dir("vokui");
+    std::string drives;
+    for (const char* letter : {"c", "d", "e"}) {
+        std::filesystem::create_directory(dir / letter);
+        drives += std::string(drives.empty() ? "" : ";") + letter + "=" + dir / letter;
+    }
+    std::string script = dir / "session.txt";
+    WriteFile(script,
+              "wait \"VOK Installer - Beta 1\"\nkey Alt+F\nkey Enter\nwait \"Install Parameters\"\n"
+              "pick \"e\" in 105\nexpect 104 \"e:\\\\\"\npick \"c\" in 105\nexpect 104 \"c:\\\\\"\n"
+              "key Esc\nwaitgone \"Install Parameters\"\nkey Alt+F\nkey E\n"
+              "waitgone \"VOK Installer - Beta 1\"\n");
+    ProgramRun run = RunProgram({VOKINST_PATH}, {"PM_DRIVER=headless", "DISPLAY", "PM_FONTSIZE=8",
+                                                 "PM_SCRIPT=" + script, "PM_DRIVES=" + drives});
+    EXPECT_EQ(run.status, 0) << run.output;
+}
+
 // A script that cannot run to its end fails the program, status 3 and one
 // line saying why (after the driver's own when it cannot start): nothing
 // passes by not running.

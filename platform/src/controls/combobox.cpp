@@ -72,6 +72,18 @@ void KeepEntryHeight(Combo& cb) {
                     SWP_MOVE | SWP_SIZE);
 }
 
+LONG WidestItem(const Combo& cb) {
+    LONG count = LONGFROMMR(WinSendMsg(cb.list, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
+    HPS hps = WinGetPS(cb.list);
+    LONG widest = 0;
+    for (LONG i = 0; i < count; ++i) {
+        std::string text = ItemText(cb, i);
+        widest = std::max(widest, GpiQueryTextWidth(hps, LONG(text.size()), text.c_str()));
+    }
+    WinReleasePS(hps);
+    return widest;
+}
+
 void Drop(Combo& cb) {
     if (cb.dropped) {
         return;
@@ -80,8 +92,13 @@ void Drop(Combo& cb) {
     WinQueryWindowRect(cb.hwnd, &r);
     POINTL origin{0, 0};
     WinMapWindowPoints(cb.hwnd, HWND_DESKTOP, &origin, 1);
-    // The list keeps to whole rows; where it goes depends on the height it took.
-    WinSetWindowPos(cb.list, NULLHANDLE, 0, 0, r.xRight, cb.listHeight, SWP_SIZE);
+    // Two rows at least, and room for the widest item beside the scroll
+    // bar, whatever the template left at a small font; the list keeps to
+    // whole rows, and where it goes depends on the height it took.
+    LONG twoRows = 2 * (cb.tm.lineHeight + 2) + 2 * kSunkenBorder;
+    LONG itemsWidth = WidestItem(cb) + 2 * kSunkenBorder + 4 + kScrollBarThickness;
+    WinSetWindowPos(cb.list, NULLHANDLE, 0, 0, std::max(r.xRight, itemsWidth),
+                    std::max(cb.listHeight, twoRows), SWP_SIZE);
     SWP list{};
     WinQueryWindowPos(cb.list, &list);
     LONG y = origin.y - list.cy;

@@ -21,6 +21,10 @@ namespace {
 const char kFallbackFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char kFamily[] = "DejaVu Sans";
 const int kDefaultPixelSize = 13;
+// Below 8 pixels the font cannot be read, and the dialogs' controls, laid
+// out in units of the font, leave their lists rows too small to pick.
+const int kSmallestPixelSize = 8;
+const int kLargestPixelSize = 200;
 
 struct Glyph {
     bool loaded = false;
@@ -113,9 +117,9 @@ int PixelSizeFromEnvironment() {
     }
     char* end = nullptr;
     long size = std::strtol(text, &end, 10);
-    if (*end || size < 4 || size > 200) {
-        std::fprintf(stderr, "PM_FONTSIZE=%s is not a pixel size from 4 to 200; using %d\n", text,
-                     kDefaultPixelSize);
+    if (*end || size < kSmallestPixelSize || size > kLargestPixelSize) {
+        std::fprintf(stderr, "PM_FONTSIZE=%s is not a pixel size from %d to %d; using %d\n", text,
+                     kSmallestPixelSize, kLargestPixelSize, kDefaultPixelSize);
         return kDefaultPixelSize;
     }
     return int(size);

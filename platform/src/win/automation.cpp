@@ -47,12 +47,20 @@ LONG FindItem(HWND list, const char* text) {
     return LIT_NONE;
 }
 
+// Where items are clicked: near the left, since a narrow list's scroll bar
+// may cover its middle.
+LONG ItemColumn(HWND list) {
+    RECTL r;
+    WinQueryWindowRect(list, &r);
+    return std::min<LONG>(r.xRight / 2, 6);
+}
+
 // The middle row of the band the list draws the item in; -1 when the item
 // is not in view.
 LONG RowOfItem(HWND list, LONG index) {
     RECTL r;
     WinQueryWindowRect(list, &r);
-    LONG x = r.xRight / 2, first = -1, last = -1;
+    LONG x = ItemColumn(list), first = -1, last = -1;
     for (LONG y = r.yTop - 1; y >= 0; --y) {
         LONG at = LONGFROMMR(WinSendMsg(list, LM_ITEMFROMPOINT, MPFROM2SHORT(x, y), MPVOID));
         if (at == index) {
@@ -78,9 +86,7 @@ bool ClickListItem(HWND list, const char* text) {
     if (y < 0) {
         return false;
     }
-    RECTL r;
-    WinQueryWindowRect(list, &r);
-    InjectClick(list, r.xRight / 2, y);
+    InjectClick(list, ItemColumn(list), y);
     return true;
 }
 
