@@ -106,7 +106,7 @@ const Refusal kRefusals[] = {
      nullptr,
      {"PM_DRIVER=vga"},
      2,
-     "script: the window system did not start; 3 lines did not run"},
+     "script: the display driver did not start; 3 lines did not run"},
     {"ScriptIsAFolder", nullptr, ".", {}, 1, "is not a file"},
     {"ScriptIsADevice", nullptr, "/dev/zero", {}, 1, "PM_SCRIPT=/dev/zero is not a file"},
     {"ScriptIsAFifo", nullptr, "fifo", {}, 1, "is not a file"},

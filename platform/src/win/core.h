@@ -164,7 +164,7 @@ void NoteMessageDelivered();
 // ---- Scripts (script.cpp) -----------------------------------------------------------
 void QueueScriptFromEnvironment();
 // A script that cannot run to its end fails the program with status 3:
-// when the window system does not start, and when the program ends with
+// when the display driver does not start, and when the program ends with
 // lines of it not run.
 void FailScriptThatCannotStart();
 void FailScriptLeftUnfinished();

@@ -246,7 +246,6 @@ HAB WinInitialize(ULONG) {
     const char* desktop = std::getenv("PM_DESKTOP");
     if (!ParseDesktopSize(desktop, &width, &height)) {
         std::fprintf(stderr, "PM_DESKTOP=\"%s\" is not WIDTHxHEIGHT, each 64 to 8192\n", desktop);
-        FailScriptThatCannotStart();
         return NULLHANDLE;
     }
     std::string error;

@@ -582,7 +582,7 @@ void FailScriptThatCannotStart() {
         std::fprintf(stderr, "%s\n", error.c_str());
         std::_Exit(3);
     }
-    FailLinesNotRun(lines.size(), "the window system did not start");
+    FailLinesNotRun(lines.size(), "the display driver did not start");
 }
 
 // Lines that wait for what the program's end brings (waitgone for its main
