@@ -9,9 +9,12 @@ XServer::XServer(const std::vector<std::string>& options) {
     if (pipe(fds) != 0) {
         return;
     }
+    // Without -noreset the server starts afresh whenever its last client
+    // leaves, refusing connections and forgetting its keymap meanwhile: a
+    // test's helper that connects before the program would race with it.
     std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
                                      "-screen",   "0",          "1024x768x24",
-                                     "-nolisten", "tcp"};
+                                     "-nolisten", "tcp",        "-noreset"};
     argv.insert(argv.end(), options.begin(), options.end());
     pid_ = StartProgram(argv, {});
     close(fds[1]);

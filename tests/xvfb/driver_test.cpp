@@ -53,9 +53,7 @@ class DisplayDriver : public ::testing::TestWithParam<Maker> {
         return driver;
     }
 
-    // A server that is left without clients starts afresh, refusing
-    // connections meanwhile; tests here open one driver after another.
-    XServer xvfb_{{"-noreset"}};
+    XServer xvfb_;
     ScopedEnv env_;
     int width_ = 0, height_ = 0;
 };
