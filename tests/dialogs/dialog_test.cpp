@@ -120,13 +120,25 @@ struct NestedRun {
     bool outerEnabledAfterInner = false;
     HWND activeAfterInner = NULLHANDLE;
     HWND outer = NULLHANDLE;
+    PFNWP innerProc = LoggingDlgProc;
 };
 NestedRun nested;
+
+// Main, and the outer dialog's template, for a nested run.
+ULONG StartNestedRun() {
+    nested = NestedRun{};
+    nested.main = CreateMainWindow("Main");
+    nested.innerId = SimpleTemplate("Inner");
+    return AddTemplate({
+        Frame("Outer"),
+        Item(WC_BUTTON, "~Inner", kOpenInner, 10, 10, 40, 14, WS_TABSTOP | BS_PUSHBUTTON),
+    });
+}
 
 MRESULT EXPENTRY OuterDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == kOpenInner) {
         nested.innerResult =
-            WinDlgBox(HWND_DESKTOP, hwnd, LoggingDlgProc, NULLHANDLE, nested.innerId, nullptr);
+            WinDlgBox(HWND_DESKTOP, hwnd, nested.innerProc, NULLHANDLE, nested.innerId, nullptr);
         nested.outerEnabledAfterInner = WinIsWindowEnabled(hwnd);
         nested.activeAfterInner = WinQueryActiveWindow(HWND_DESKTOP);
         nested.outer = hwnd;
@@ -136,13 +148,7 @@ MRESULT EXPENTRY OuterDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 TEST_F(DialogEnd, NestedDialogsDisableTheirOwnersWhileTheyRun) {
-    nested = NestedRun{};
-    nested.main = CreateMainWindow("Main");
-    nested.innerId = SimpleTemplate("Inner");
-    ULONG outerId = AddTemplate({
-        Frame("Outer"),
-        Item(WC_BUTTON, "~Inner", kOpenInner, 10, 10, 40, 14, WS_TABSTOP | BS_PUSHBUTTON),
-    });
+    ULONG outerId = StartNestedRun();
     bool mainEnabledInOuter = true, mainEnabledInInner = true, outerEnabledInInner = true;
     WhenShown("Outer", [&](HWND outer) {
         mainEnabledInOuter = WinIsWindowEnabled(nested.main);
@@ -177,28 +183,14 @@ MRESULT EXPENTRY RefusingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return LoggingDlgProc(hwnd, msg, mp1, mp2);
 }
 
-MRESULT EXPENTRY OuterOfRefusingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == kOpenInner) {
-        nested.innerResult =
-            WinDlgBox(HWND_DESKTOP, hwnd, RefusingDlgProc, NULLHANDLE, nested.innerId, nullptr);
-        return 0;
-    }
-    return WinDefDlgProc(hwnd, msg, mp1, mp2);
-}
-
 // The host window's close button: the modal dialogs end as their Cancel
 // ends them, innermost first, and then the main window closes as its
 // system menu's Close does, which ends the program. A dialog that refuses
 // its Cancel keeps everything open.
 TEST_F(DialogEnd, ClosingTheHostWindowEndsTheDialogsAndThenTheProgram) {
     for (bool refuses : {false, true}) {
-        nested = NestedRun{};
-        nested.main = CreateMainWindow("Main");
-        nested.innerId = SimpleTemplate("Inner");
-        ULONG outerId = AddTemplate({
-            Frame("Outer"),
-            Item(WC_BUTTON, "~Inner", kOpenInner, 10, 10, 40, 14, WS_TABSTOP | BS_PUSHBUTTON),
-        });
+        ULONG outerId = StartNestedRun();
+        nested.innerProc = refuses ? RefusingDlgProc : LoggingDlgProc;
         bool innerStayed = false;
         WhenShown("Outer", [](HWND outer) { pm::ClickControl(outer, kOpenInner); });
         WhenShown("Inner", [](HWND) {
@@ -210,8 +202,7 @@ TEST_F(DialogEnd, ClosingTheHostWindowEndsTheDialogsAndThenTheProgram) {
         DismissIfOpen("Inner");
         DismissIfOpen("Outer");
         ULONG outerResult =
-            WinDlgBox(HWND_DESKTOP, nested.main, refuses ? OuterOfRefusingDlgProc : OuterDlgProc,
-                      NULLHANDLE, outerId, nullptr);
+            WinDlgBox(HWND_DESKTOP, nested.main, OuterDlgProc, NULLHANDLE, outerId, nullptr);
         pm::ClearIdleSteps();
         QMSG qmsg{};
         bool quit = WinPeekMsg(hab_, &qmsg, NULLHANDLE, WM_QUIT, WM_QUIT, PM_REMOVE);

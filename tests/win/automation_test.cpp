@@ -17,6 +17,16 @@ class AutomationTest : public WinTest {
         WinSetActiveWindow(HWND_DESKTOP, window);
     }
 
+    // As the driver reports the user's resizing of the host window.
+    void ResizeHost(int width, int height) {
+        pm::InputEvent resize;
+        resize.type = pm::InputEvent::Type::Resize;
+        resize.width = width;
+        resize.height = height;
+        pm::QueueInput(resize);
+        Pump();
+    }
+
     HWND Make(PCSZ cls, ULONG style, LONG x, LONG y, LONG cx, LONG cy, ULONG id) {
         return WinCreateWindow(window, cls, "", style | WS_VISIBLE, x, y, cx, cy, window, HWND_TOP,
                                id, nullptr, nullptr);
@@ -119,12 +129,7 @@ TEST_F(AutomationTest, ShrinkingTheHostBringsWindowsBackIntoReach) {
     for (const Place& p : places) {
         windows.push_back(Probe(HWND_DESKTOP, p.x, p.y, 200, 100, CLR_RED));
     }
-    pm::InputEvent resize;
-    resize.type = pm::InputEvent::Type::Resize;
-    resize.width = 400;
-    resize.height = 300;
-    pm::QueueInput(resize);
-    Pump();
+    ResizeHost(400, 300);
     for (size_t i = 0; i < windows.size(); ++i) {
         SWP swp{};
         WinQueryWindowPos(windows[i], &swp);
@@ -137,12 +142,7 @@ TEST_F(AutomationTest, ShrinkingTheHostBringsWindowsBackIntoReach) {
 }
 
 TEST_F(AutomationTest, HostResizeResizesTheDesktop) {
-    pm::InputEvent resize;
-    resize.type = pm::InputEvent::Type::Resize;
-    resize.width = 1000;
-    resize.height = 700;
-    pm::QueueInput(resize);
-    Pump();
+    ResizeHost(1000, 700);
     EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), 1000);
     EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 700);
     EXPECT_EQ(pm::WindowPixel(HWND_DESKTOP, 990, 690), 0x3A6EA5u);
