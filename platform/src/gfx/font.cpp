@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,19 @@ struct Font::Impl {
         return true;
     }
 
+    void close() {
+        if (face) {
+            FT_Done_Face(face);
+            face = nullptr;
+        }
+        for (Glyph& g : glyphs) {
+            g = Glyph{};
+        }
+    }
+
+    // Reading fontconfig's configuration takes milliseconds: meanwhile the
+    // packaged face is opened and measured, and kept when fontconfig agrees,
+    // as it does unless it is set up otherwise.
     void openSystemFace() {
         const char* chosen = std::getenv("PM_FONT");
         if (chosen && *chosen) {
@@ -169,10 +183,20 @@ struct Font::Impl {
             std::fprintf(stderr, "PM_FONT=%s cannot be opened as a font; using %s\n", chosen,
                          kFamily);
         }
-        if (open(MatchWithFontconfig())) {
+        std::future<std::string> matched = std::async(std::launch::async, MatchWithFontconfig);
+        bool packaged = open(kFallbackFile);
+        if (packaged) {
+            measure();
+        }
+        std::string file = matched.get();
+        if (file.empty() || file == kFallbackFile) {
+            if (!packaged) {
+                std::fprintf(stderr, "no usable font: install fonts-dejavu-core or set PM_FONT\n");
+            }
             return;
         }
-        if (!open(kFallbackFile)) {
+        close();
+        if (!open(file) && !open(kFallbackFile)) {
             std::fprintf(stderr, "no usable font: install fonts-dejavu-core or set PM_FONT\n");
         }
     }
@@ -249,9 +273,7 @@ Font::Font() : impl_(new Impl) {
 }
 
 Font::~Font() {
-    if (impl_->face) {
-        FT_Done_Face(impl_->face);
-    }
+    impl_->close();
     if (impl_->library) {
         FT_Done_FreeType(impl_->library);
     }
