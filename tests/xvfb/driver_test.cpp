@@ -15,6 +15,7 @@
 #include "drivers/sdl.h"
 #include "drivers/x11.h"
 #include "scopedenv.h"
+#include "x11_resources.h"
 #include "xlib_errors.h"
 #include "xserver.h"
 
@@ -109,6 +110,29 @@ TEST_P(DisplayDriver, MakesTheDesktopSmallerToFitTheScreen) {
         auto driver = make(c.width, c.height, c.scale);
         EXPECT_EQ(width_, c.expectedWidth) << c.width << "x" << c.height << " at " << c.scale;
         EXPECT_EQ(height_, c.expectedHeight) << c.width << "x" << c.height << " at " << c.scale;
+    }
+}
+
+// Without PM_SCALE the density decides: the screen's size in millimetres
+// (Xvfb's -dpi), or Xft.dpi where the desktop sets it. The 800 x 600
+// desktop then no longer fits the 1024 x 768 screen and is made smaller.
+TEST_P(DisplayDriver, ScalesByTheDisplaysDensity) {
+    const struct {
+        const char* dpi;
+        const char* resources;
+        int expectedWidth, expectedHeight;
+    } cases[] = {{"96", "", 800, 600},
+                 {"200", "", 512, 384},
+                 {"96", "Xft.antialias:\t1\nXft.dpi:\t300\n", 341, 256}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dpi) + " dpi, resources \"" + c.resources + "\"");
+        XServer dense({"-dpi", c.dpi});
+        ASSERT_FALSE(dense.display().empty()) << "Xvfb did not start";
+        ASSERT_TRUE(SetResources(dense.display(), c.resources));
+        env_.Set("DISPLAY", dense.display());
+        auto driver = make(800, 600, 0);
+        EXPECT_EQ(width_, c.expectedWidth);
+        EXPECT_EQ(height_, c.expectedHeight);
     }
 }
 
