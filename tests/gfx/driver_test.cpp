@@ -91,8 +91,8 @@ class DriverChoice : public ::testing::Test {
         }
     }
 
-    static constexpr const char* kNames[] = {"PM_DRIVER", "PM_SCRIPT",       "PM_SCALE",
-                                             "DISPLAY",   "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    static constexpr const char* kNames[] = {"PM_DRIVER", "PM_SCRIPT", "DISPLAY", "WAYLAND_DISPLAY",
+                                             "SDL_VIDEODRIVER"};
     ScopedEnv env_;
 };
 
@@ -115,7 +115,7 @@ TEST_P(DriverChoiceCases, PicksByEnvironment) {
     }
     std::string error;
     int width = 320, height = 200;
-    auto driver = pm::CreateDriver(&width, &height, &error);
+    auto driver = pm::CreateDriver(&width, &height, 0, &error);
     if (GetParam().driver) {
         ASSERT_TRUE(driver) << error;
         EXPECT_STREQ(driver->name(), GetParam().driver);
@@ -128,31 +128,21 @@ TEST_P(DriverChoiceCases, PicksByEnvironment) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DriverChoiceCases,
-    ::testing::Values(
-        ChoiceCase{"Headless", {{"PM_DRIVER", "headless"}}, "headless", nullptr},
-        ChoiceCase{"HeadlessEvenWithADisplay",
-                   {{"PM_DRIVER", "headless"}, {"DISPLAY", ":9999"}},
-                   "headless",
-                   nullptr},
-        ChoiceCase{"ScriptWithoutDisplay", {{"PM_SCRIPT", "/tmp/s"}}, "headless", nullptr},
-        ChoiceCase{"Nothing", {}, nullptr, "no display"},
-        ChoiceCase{"UnknownDriver", {{"PM_DRIVER", "vga"}}, nullptr, "PM_DRIVER=vga"},
-        ChoiceCase{"DisplayThatIsNotThere",
-                   {{"DISPLAY", ":9999"}},
-                   nullptr,
-                   "cannot open the X display (DISPLAY=:9999)"},
-        ChoiceCase{"X11WithoutDisplay", {{"PM_DRIVER", "x11"}}, nullptr, "X display"},
-        ChoiceCase{"SdlWithoutDisplay", {{"PM_DRIVER", "sdl"}}, nullptr, "SDL2"},
-        ChoiceCase{"ScaleOutOfRange",
-                   {{"PM_DRIVER", "headless"}, {"PM_SCALE", "5"}},
-                   nullptr,
-                   "PM_SCALE=\"5\" is not a whole number from 1 to 4"},
-        ChoiceCase{"ScaleNotAWholeNumber",
-                   {{"PM_DRIVER", "headless"}, {"PM_SCALE", "1.5"}},
-                   nullptr,
-                   "PM_SCALE=\"1.5\" is not a whole number from 1 to 4"},
-        ChoiceCase{
-            "ScaleAccepted", {{"PM_DRIVER", "headless"}, {"PM_SCALE", "4"}}, "headless", nullptr}),
+    ::testing::Values(ChoiceCase{"Headless", {{"PM_DRIVER", "headless"}}, "headless", nullptr},
+                      ChoiceCase{"HeadlessEvenWithADisplay",
+                                 {{"PM_DRIVER", "headless"}, {"DISPLAY", ":9999"}},
+                                 "headless",
+                                 nullptr},
+                      ChoiceCase{
+                          "ScriptWithoutDisplay", {{"PM_SCRIPT", "/tmp/s"}}, "headless", nullptr},
+                      ChoiceCase{"Nothing", {}, nullptr, "no display"},
+                      ChoiceCase{"UnknownDriver", {{"PM_DRIVER", "vga"}}, nullptr, "PM_DRIVER=vga"},
+                      ChoiceCase{"DisplayThatIsNotThere",
+                                 {{"DISPLAY", ":9999"}},
+                                 nullptr,
+                                 "cannot open the X display (DISPLAY=:9999)"},
+                      ChoiceCase{"X11WithoutDisplay", {{"PM_DRIVER", "x11"}}, nullptr, "X display"},
+                      ChoiceCase{"SdlWithoutDisplay", {{"PM_DRIVER", "sdl"}}, nullptr, "SDL2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,12 +4,37 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "scopedenv.h"
 
 namespace {
 
 using pm::FitToScreen;
 using pm::HostLayout;
+
+TEST(Scale, TakesPmScaleFromOneToFourOnly) {
+    const struct {
+        const char* value;  // null: unset
+        bool accepted;
+        int scale;
+    } cases[] = {{nullptr, true, 0}, {"", true, 0},    {"1", true, 1},   {"4", true, 4},
+                 {"0", false, 0},    {"5", false, 0},  {"2x", false, 0}, {"1.5", false, 0},
+                 {" 2", false, 0},   {"-1", false, 0}, {"02", false, 0}};
+    for (const auto& c : cases) {
+        std::string shown = c.value ? c.value : "(unset)";
+        ScopedEnv env("PM_SCALE", c.value ? std::optional<std::string>(c.value) : std::nullopt);
+        int scale = -1;
+        std::string error;
+        EXPECT_EQ(pm::ScaleFromEnvironment(&scale, &error), c.accepted) << shown;
+        if (c.accepted) {
+            EXPECT_EQ(scale, c.scale) << shown;
+        } else {
+            EXPECT_EQ(error, "PM_SCALE=\"" + shown + "\" is not a whole number from 1 to 4");
+        }
+    }
+}
 
 TEST(Scale, FollowsTheDensityInStepsOf144Dpi) {
     const struct {

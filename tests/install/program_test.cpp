@@ -467,6 +467,8 @@ const StartCase kStartCases[] = {
     {"DesktopTooSmall",
      {"PM_DESKTOP=63x600"},
      "PM_DESKTOP=\"63x600\" is not WIDTHxHEIGHT, each 64 to 8192"},
+    {"ScaleOutOfRange", {"PM_SCALE=5"}, "PM_SCALE=\"5\" is not a whole number from 1 to 4"},
+    {"ScaleNotAWholeNumber", {"PM_SCALE=2x"}, "PM_SCALE=\"2x\" is not a whole number from 1 to 4"},
     {"NoDisplay",
      {"PM_DRIVER", "PM_SCRIPT"},
      "no display: set DISPLAY, or PM_DRIVER=headless with a PM_SCRIPT"},

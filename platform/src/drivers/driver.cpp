@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "drivers/headless.h"
-#include "drivers/scale.h"
 #include "drivers/sdl.h"
 #include "drivers/x11.h"
 #include "gfx/font.h"
@@ -53,11 +52,7 @@ std::unique_ptr<Driver> CreateX11OrSdl(int* width, int* height, int scale, std::
 
 }  // namespace
 
-std::unique_ptr<Driver> CreateDriver(int* width, int* height, std::string* error) {
-    int scale = 0;
-    if (!ScaleFromEnvironment(&scale, error)) {
-        return nullptr;
-    }
+std::unique_ptr<Driver> CreateDriver(int* width, int* height, int scale, std::string* error) {
     std::string chosen = Set("PM_DRIVER") ? std::getenv("PM_DRIVER") : DefaultDriver();
     if (chosen == "headless") {
         return std::make_unique<HeadlessDriver>();

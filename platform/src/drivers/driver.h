@@ -44,9 +44,9 @@ class Driver {
 // driver when DISPLAY is set (SDL2 when it cannot serve that display),
 // SDL2 for Wayland alone, headless when PM_SCRIPT is set. *width and
 // *height are the desktop size asked for; a display driver makes it smaller
-// when its window would not fit on the screen. Returns null with a one-line
-// message in *error when nothing applies, a setting is bad (PM_SCALE) or
-// the driver cannot start.
-std::unique_ptr<Driver> CreateDriver(int* width, int* height, std::string* error);
+// when its window would not fit on the screen. scale is as PM_SCALE gives
+// it (0: the display's density decides). Returns null with a one-line
+// message in *error when nothing applies or the driver cannot start.
+std::unique_ptr<Driver> CreateDriver(int* width, int* height, int scale, std::string* error);
 
 }  // namespace pm

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "drivers/scale.h"
 #include "win/classes.h"
 #include "win/core.h"
 
@@ -248,8 +249,13 @@ HAB WinInitialize(ULONG) {
         std::fprintf(stderr, "PM_DESKTOP=\"%s\" is not WIDTHxHEIGHT, each 64 to 8192\n", desktop);
         return NULLHANDLE;
     }
+    int scale = 0;
     std::string error;
-    c.driver = CreateDriver(&width, &height, &error);
+    if (!ScaleFromEnvironment(&scale, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return NULLHANDLE;
+    }
+    c.driver = CreateDriver(&width, &height, scale, &error);
     if (!c.driver) {
         std::fprintf(stderr, "%s\n", error.empty() ? "no display driver" : error.c_str());
         FailScriptThatCannotStart();
