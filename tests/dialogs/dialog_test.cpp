@@ -393,6 +393,36 @@ TEST_F(DialogEnd, MessageBoxShowsTheIconOfItsStyle) {
     }
 }
 
+// A long paragraph is broken between words so that the box stays on the
+// desktop; lines that fit, indentation and all, are kept as they are.
+TEST_F(DialogEnd, MessageBoxBreaksALongParagraphBetweenWords) {
+    std::string paragraph;
+    for (int i = 0; i < 40; ++i) {
+        paragraph += (i ? " " : "") + std::string("word") + std::to_string(i);
+    }
+    const std::string text = paragraph + "\n  indented.zip";
+    std::string shown;
+    bool fits = false;
+    WhenShown("Long", [&](HWND box) {
+        char buffer[1024] = {};
+        WinQueryWindowText(WinWindowFromID(box, 10), sizeof buffer, buffer);
+        shown = buffer;
+        SWP swp{};
+        WinQueryWindowPos(box, &swp);
+        fits = swp.x >= 0 && swp.x + swp.cx <= WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+        pm::InjectKey(VK_NEWLINE);
+    });
+    DismissIfOpen("Long");
+    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Long", 0, MB_OK | MB_WARNING);
+    pm::ClearIdleSteps();
+    EXPECT_TRUE(fits);
+    EXPECT_GE(std::count(shown.begin(), shown.end(), '\n'), 3);
+    std::string joined = shown;
+    std::replace(joined.begin(), joined.end(), '\n', ' ');
+    EXPECT_EQ(joined, paragraph + "   indented.zip");
+    EXPECT_NE(shown.find("\n  indented.zip"), std::string::npos);
+}
+
 TEST_F(DialogEnd, MessageBoxWithoutIconStyleHasNoIcon) {
     bool hasIcon = true;
     WhenShown("Plain", [&](HWND box) {

@@ -57,10 +57,57 @@ std::string IconText(ULONG style) {
     return "";
 }
 
+LONG PixelWidth(HPS hps, const std::string& text) {
+    return GpiQueryTextWidth(hps, static_cast<LONG>(text.size()), text.c_str());
+}
+
 // Dialog units needed for a text as the system font shows it, rounded up.
 SHORT WidthOf(HPS hps, const std::string& text, const DialogUnits& u) {
-    LONG pixels = GpiQueryTextWidth(hps, static_cast<LONG>(text.size()), text.c_str());
+    LONG pixels = PixelWidth(hps, text);
     return static_cast<SHORT>((pixels * 4 + u.aveCharWidth - 1) / u.aveCharWidth + 1);
+}
+
+// A paragraph longer than this many average characters is broken between
+// words, so that a long message stays on the desktop.
+constexpr LONG kWrapChars = 60;
+
+// Appends one paragraph: as it is when it fits in maxPixels, else its words
+// with a line break before each word that would pass it (a word wider than
+// that stands on a line of its own).
+void WrapParagraph(HPS hps, const std::string& paragraph, LONG maxPixels, std::string& out) {
+    if (PixelWidth(hps, paragraph) <= maxPixels) {
+        out += paragraph;
+        return;
+    }
+    std::string line;
+    std::istringstream words(paragraph);
+    for (std::string word; words >> word;) {
+        std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && PixelWidth(hps, longer) > maxPixels) {
+            out += line + "\n";
+            longer = word;
+        }
+        line = longer;
+    }
+    out += line;
+}
+
+std::string Wrapped(const std::string& text) {
+    DialogUnits u = QueryDialogUnits();
+    LONG desktop = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    LONG maxPixels = std::min(kWrapChars * u.aveCharWidth, desktop * 2 / 3);
+    HPS hps = WinGetPS(HWND_DESKTOP);
+    std::string out;
+    std::istringstream in(text);
+    for (std::string paragraph; std::getline(in, paragraph);) {
+        WrapParagraph(hps, paragraph, maxPixels, out);
+        out += "\n";
+    }
+    if (!out.empty()) {
+        out.pop_back();
+    }
+    WinReleasePS(hps);
+    return out;
 }
 
 struct TextExtent {
@@ -100,6 +147,7 @@ SHORT IconWidth() {
 }
 
 struct MessageBoxTemplate {
+    std::string text;
     std::string icon;
     std::vector<DLGITEM> items;
     DLGTEMPLATE tmpl{};
@@ -125,7 +173,8 @@ void AddButtons(MessageBoxTemplate& m, ULONG style, SHORT cx) {
 }
 
 void Build(MessageBoxTemplate& m, PCSZ text, PCSZ caption, ULONG id, ULONG style) {
-    TextExtent extent = Measure(text);
+    m.text = Wrapped(text);
+    TextExtent extent = Measure(m.text);
     m.icon = IconText(style);
     SHORT iconCx = m.icon.empty() ? 0 : IconWidth();
     SHORT textX = kBorder + (iconCx ? iconCx + kBorder : 0);
@@ -141,7 +190,7 @@ void Build(MessageBoxTemplate& m, PCSZ text, PCSZ caption, ULONG id, ULONG style
         {WC_FRAME, caption, id, 0, 0, cx, cy,
          FS_DLGBORDER | WS_CLIPSIBLINGS | WS_SAVEBITS | WS_VISIBLE,
          FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER},
-        {WC_STATIC, text, kTextId, textX, static_cast<SHORT>(textY + bodyCy - textCy),
+        {WC_STATIC, m.text.c_str(), kTextId, textX, static_cast<SHORT>(textY + bodyCy - textCy),
          static_cast<SHORT>(cx - textX - kBorder), textCy,
          WS_VISIBLE | WS_GROUP | SS_TEXT | DT_LEFT, 0},
     };
