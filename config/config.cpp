@@ -38,22 +38,22 @@ bool FindConfigSys(const BootFiles& files, char* target, ULONG size) {
            NO_ERROR;
 }
 
-void Update(BootFiles& files, char* dir, int update) {
+// Non-zero when the merged file was not written.
+int Update(BootFiles& files, char* dir, int update) {
     char configSys[PATH_MAX];
     // A partial read would lose lines in the copy and in the rewrite.
     if (!FindConfigSys(files, configSys, sizeof configSys) || cfg.Load(configSys) != 0) {
-        return;
+        return 1;
     }
     if (update) {
         if (cfg.Save(files.configVok) != 0) {
-            return;
+            return 1;
         }
         cfg.Modify(dir);
-        cfg.Save(configSys);
-    } else {
-        cfg.Modify(dir);
-        cfg.Save(files.configVok);
+        return cfg.Save(configSys);
     }
+    cfg.Modify(dir);
+    return cfg.Save(files.configVok);
 }
 
 }  // namespace
@@ -61,20 +61,21 @@ void Update(BootFiles& files, char* dir, int update) {
 // The lock is on the boot drive's folder, so that holding it leaves no
 // trace there. Where the file system has no locks the update goes on
 // without one.
-void ModifyConfigSys(char* dir, int update) {
+int ModifyConfigSys(char* dir, int update) {
     BootFiles files;
     if (!FindBootFiles(files)) {
-        return;
+        return 1;
     }
     HFILELOCK lock = NULLHANDLE;
     APIRET rc = DosLockHostFile(files.folder, TRUE, &lock);
     if (rc != NO_ERROR && rc != ERROR_NOT_SUPPORTED) {
-        return;
+        return 1;
     }
-    Update(files, dir, update);
+    int failed = Update(files, dir, update);
     if (lock) {
         DosUnlockHostFile(lock);
     }
+    return failed;
 }
 
 int ConfigSysBusy() {

@@ -67,6 +67,18 @@ void DriveChosen(HWND hwnd) {
     }
 }
 
+// The files are there, so a merge that did not happen must not pass for
+// one: the user would boot without the kit's directives.
+void ReportConfigSysFailure(HWND hwnd, int update) {
+    const char* text =
+        update ? "The files are installed, but CONFIG.SYS could not be read or rewritten, so "
+                 "the kit's directives are not in it. CONFIG.SYS is as it was."
+               : "The files are installed, but CONFIG.SYS could not be read or CONFIG.VOK "
+                 "could not be written, so there is no proposal in CONFIG.VOK.";
+    WinMessageBox(HWND_DESKTOP, hwnd, text, "CONFIG.SYS not updated", 0,
+                  MB_OK | MB_WARNING | MB_MOVEABLE);
+}
+
 void StartInstallation(HWND hwnd) {
     ULONG result =
         WinDlgBox(HWND_DESKTOP, hwnd, InstallingDlgProc, NULLHANDLE, IDD_INSTALLING, nullptr);
@@ -74,11 +86,12 @@ void StartInstallation(HWND hwnd) {
     if (result == 0 || result == DID_ERROR || !WaitForConfigSys(hwnd)) {
         return;
     }
-    if (WinSendDlgItemMsg(hwnd, IDC_UPDATECONFIG, BM_QUERYCHECK, MPVOID, MPVOID)) {
+    int update = WinSendDlgItemMsg(hwnd, IDC_UPDATECONFIG, BM_QUERYCHECK, MPVOID, MPVOID) ? 1 : 0;
+    if (update) {
         WinQueryDlgItemText(hwnd, IDC_DIRECTORY, sizeof InstDir, InstDir);
-        ModifyConfigSys(InstDir, 1);
-    } else {
-        ModifyConfigSys(InstDir, 0);
+    }
+    if (ModifyConfigSys(InstDir, update) != 0) {
+        ReportConfigSysFailure(hwnd, update);
     }
 }
 

@@ -97,6 +97,7 @@ struct LinkCase {
     // link name below the test folder -> its target ("@" the test folder)
     std::vector<std::pair<std::string, std::string>> links;
     bool update;
+    bool merged;  // the merged text was written, as ModifyConfigSys reports
     std::map<std::string, std::string> expected;  // below the test folder
 };
 
@@ -105,12 +106,13 @@ std::string WithFolder(const std::string& text, const std::string& folder) {
 }
 
 const LinkCase kLinkCases[] = {
-    {"PlainUpdate", {}, {}, true, {{"c/CONFIG.SYS", "merged"}, {"c/config.vok", "old"}}},
-    {"PlainProposal", {}, {}, false, {{"c/CONFIG.SYS", "old"}, {"c/config.vok", "merged"}}},
+    {"PlainUpdate", {}, {}, true, true, {{"c/CONFIG.SYS", "merged"}, {"c/config.vok", "old"}}},
+    {"PlainProposal", {}, {}, false, true, {{"c/CONFIG.SYS", "old"}, {"c/config.vok", "merged"}}},
     // A planted CONFIG.VOK link is itself replaced, and what it names stays.
     {"VokLinksToAFileUpdate",
      {},
      {{"c/config.vok", "@/outside/secret"}},
+     true,
      true,
      {{"c/CONFIG.SYS", "merged"},
       {"c/config.vok", "old"},
@@ -119,57 +121,68 @@ const LinkCase kLinkCases[] = {
      {},
      {{"c/config.vok", "@/outside/secret"}},
      false,
+     true,
      {{"c/config.vok", "merged"}, {"outside/secret", "not for the boot drive"}}},
     {"VokDanglesUpdate",
      {},
      {{"c/config.vok", "../outside/new"}},
+     true,
      true,
      {{"c/CONFIG.SYS", "merged"}, {"c/config.vok", "old"}, {"outside/new", "absent"}}},
     {"VokDanglesProposal",
      {},
      {{"c/config.vok", "../outside/new"}},
      false,
+     true,
      {{"c/CONFIG.SYS", "old"}, {"c/config.vok", "merged"}, {"outside/new", "absent"}}},
     {"VokLinksToConfigSysUpdate",
      {},
      {{"c/config.vok", "CONFIG.SYS"}},
+     true,
      true,
      {{"c/CONFIG.SYS", "merged"}, {"c/config.vok", "old"}}},
     {"VokLinksToConfigSysProposal",
      {},
      {{"c/config.vok", "CONFIG.SYS"}},
      false,
+     true,
      {{"c/CONFIG.SYS", "old"}, {"c/config.vok", "merged"}}},
     // CONFIG.SYS may lead to a file of the boot drive, which is the one updated.
     {"SysLinksInsideUpdate",
      {"c/real.sys"},
      {{"c/CONFIG.SYS", "sub/../real.sys"}},
      true,
+     true,
      {{"c/CONFIG.SYS", "->sub/../real.sys"}, {"c/real.sys", "merged"}, {"c/config.vok", "old"}}},
     {"SysLinksOutUpdate",
      {},
      {{"c/CONFIG.SYS", "@/outside/secret"}},
      true,
+     false,
      {{"c/config.vok", "stale"}, {"outside/secret", "not for the boot drive"}}},
     {"SysLinksOutProposal",
      {},
      {{"c/CONFIG.SYS", "../outside/secret"}},
+     false,
      false,
      {{"c/config.vok", "stale"}, {"outside/secret", "not for the boot drive"}}},
     {"SysLinksToVokUpdate",
      {},
      {{"c/CONFIG.SYS", "config.vok"}},
      true,
+     false,
      {{"c/CONFIG.SYS", "->config.vok"}, {"c/config.vok", "stale"}}},
     {"SysLinksThroughVokProposal",
      {"c/real.sys"},
      {{"c/config.vok", "real.sys"}, {"c/CONFIG.SYS", "config.vok"}},
+     false,
      false,
      {{"c/CONFIG.SYS", "->config.vok"}, {"c/config.vok", "->real.sys"}, {"c/real.sys", "old"}}},
     {"SysLinksToDevZero",
      {},
      {{"c/CONFIG.SYS", "/dev/zero"}},
      true,
+     false,
      {{"c/CONFIG.SYS", "->/dev/zero"}, {"c/config.vok", "stale"}}},
 };
 
@@ -190,7 +203,7 @@ TEST_P(UpdateLinks, WriteOnlyInsideTheBootDrive) {
         unlink(link.c_str());
         ASSERT_EQ(symlink(WithFolder(to, folder.path()).c_str(), link.c_str()), 0) << name;
     }
-    ModifyConfigSys(kDir, c.update);
+    EXPECT_EQ(ModifyConfigSys(kDir, c.update) == 0, c.merged);
     for (const auto& [name, what] : c.expected) {
         EXPECT_EQ(Describe((folder / name)), what) << name;
     }
@@ -206,8 +219,7 @@ TEST_F(UpdateTest, AFifoAsConfigSysWritesNothing) {
     EXPECT_EXIT(
         {
             alarm(10);
-            ModifyConfigSys(kDir, 1);
-            std::_Exit(0);
+            std::_Exit(ModifyConfigSys(kDir, 1) != 0 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
     EXPECT_EQ(Describe(Boot("CONFIG.SYS")), "no file");

@@ -211,6 +211,13 @@ struct Fault {
     std::string steps;
 };
 
+// The files are there but the merge could not be written: the user is told.
+const std::string kStartWithoutMerge =
+    "click 102\n"
+    "wait \"CONFIG.SYS not updated\" 60\n"
+    "key Enter\n"
+    "waitgone \"CONFIG.SYS not updated\"\n";
+
 const std::string kFailedRun =
     "click 102\n"
     "wait \"Installation failed\" 60\n"
@@ -223,12 +230,15 @@ const Fault kFaults[] = {
     {"ExtractorEndsWithStatusTwoInProposalMode", Extractor::Failing, Setup::None, false,
      kFailedRun},
     {"NoExtractorAtAll", Extractor::Missing, Setup::None, true, kFailedRun},
-    {"NoConfigSys", Extractor::Recording, Setup::NoConfigSys, true, kStart},
-    {"ConfigSysIsAFolder", Extractor::Recording, Setup::ConfigSysIsAFolder, true, kStart},
+    {"NoConfigSys", Extractor::Recording, Setup::NoConfigSys, true, kStartWithoutMerge},
+    {"ConfigSysIsAFolder", Extractor::Recording, Setup::ConfigSysIsAFolder, true,
+     kStartWithoutMerge},
     {"ConfigSysIsAFolderInProposalMode", Extractor::Recording, Setup::ConfigSysIsAFolder, false,
-     kStart},
-    {"ConfigSysHoldsAZeroByte", Extractor::Recording, Setup::ConfigSysWithZeroByte, true, kStart},
-    {"ConfigVokCannotBeWritten", Extractor::Recording, Setup::ConfigVokIsAFolder, true, kStart},
+     kStartWithoutMerge},
+    {"ConfigSysHoldsAZeroByte", Extractor::Recording, Setup::ConfigSysWithZeroByte, true,
+     kStartWithoutMerge},
+    {"ConfigVokCannotBeWritten", Extractor::Recording, Setup::ConfigVokIsAFolder, true,
+     kStartWithoutMerge},
 };
 
 void Prepare(const Sandbox& box, Setup setup) {

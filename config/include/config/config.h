@@ -12,7 +12,9 @@ extern ConfigSys cfg;
 // out of the boot drive's folder or through CONFIG.VOK; CONFIG.SYS is never
 // rewritten when its copy could not be written first. One program at a time
 // updates a boot drive: a second one waits until the first is done.
-void ModifyConfigSys(char* dir, int update);
+// Non-zero when the merged text was not written (to CONFIG.SYS in update
+// mode, to CONFIG.VOK in proposal mode), so that the user can be told.
+int ModifyConfigSys(char* dir, int update);
 
 // Non-zero while another program updates the boot drive's CONFIG.SYS.
 int ConfigSysBusy();
