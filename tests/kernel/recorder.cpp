@@ -1,6 +1,7 @@
 // Appends to the file named by RECORDER_LOG how it was started: its
-// arguments, its process id, whether standard input is the null device, and
-// the variables named in RECORDER_ENV. Then sleeps RECORDER_SLEEP seconds,
+// arguments, its process id, whether standard input is the null device, the
+// signals it started with blocked and ignored, and the variables named in
+// RECORDER_ENV. Then sleeps RECORDER_SLEEP seconds,
 // if set, and ends with the status RECORDER_EXIT, or by a signal when
 // RECORDER_SIGNAL is set.
 #include <signal.h>
@@ -20,6 +21,21 @@ bool StdinIsNullDevice() {
            S_ISCHR(input.st_mode) && input.st_rdev == null.st_rdev;
 }
 
+// "SigBlk:\t0000000000000000" and "SigIgn:..." of /proc/self/status, as
+// "signals BLOCKED IGNORED" in hexadecimal.
+std::string SignalMasks() {
+    std::ifstream status("/proc/self/status");
+    std::string blocked = "?", ignored = "?";
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigBlk:\t", 0) == 0) {
+            blocked = line.substr(8);
+        } else if (line.rfind("SigIgn:\t", 0) == 0) {
+            ignored = line.substr(8);
+        }
+    }
+    return blocked + ' ' + ignored;
+}
+
 void WriteRecord(std::ostream& out, int argc, char** argv) {
     out << "argc " << argc << '\n';
     for (int i = 0; i < argc; ++i) {
@@ -27,6 +43,7 @@ void WriteRecord(std::ostream& out, int argc, char** argv) {
     }
     out << "pid " << getpid() << '\n';
     out << "stdin " << (StdinIsNullDevice() ? "null" : "other") << '\n';
+    out << "signals " << SignalMasks() << '\n';
     const char* names = std::getenv("RECORDER_ENV");
     std::istringstream list(names ? names : "");
     for (std::string name; std::getline(list, name, ',');) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -73,6 +74,39 @@ TEST_F(SpawnTest, WaitReturnsTheExitStatus) {
         env.Set("RECORDER_EXIT", std::to_string(status));
         EXPECT_EQ(Spawn(RECORDER_NAME, {"recorder"}), status);
     }
+}
+
+bool HasSignal(unsigned long long mask, int sig) {
+    return (mask >> (sig - 1)) & 1;
+}
+
+// The caller blocks, ignores and catches signals of its own: the program
+// starts with nothing blocked and the ignored signal still ignored, and the
+// caller's thread gets its mask back.
+TEST_F(SpawnTest, ProgramStartsWithNothingBlockedAndTheCallersMaskIsKept) {
+    struct sigaction ignore {
+    }, caught{}, oldUsr1, oldUsr2;
+    ignore.sa_handler = SIG_IGN;
+    caught.sa_handler = [](int) {};
+    sigaction(SIGUSR2, &ignore, &oldUsr2);
+    sigaction(SIGUSR1, &caught, &oldUsr1);
+    sigset_t term, before, after;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &term, &before);
+    int status = Spawn(RECORDER_NAME, {"recorder"});
+    pthread_sigmask(SIG_SETMASK, &before, &after);
+    sigaction(SIGUSR1, &oldUsr1, nullptr);
+    sigaction(SIGUSR2, &oldUsr2, nullptr);
+
+    EXPECT_EQ(status, 0);
+    std::vector<Record> records = ReadRecords(log);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].blockedSignals, 0u);
+    EXPECT_TRUE(HasSignal(records[0].ignoredSignals, SIGUSR2));
+    EXPECT_FALSE(HasSignal(records[0].ignoredSignals, SIGUSR1));
+    EXPECT_TRUE(sigismember(&after, SIGTERM));
+    EXPECT_FALSE(sigismember(&after, SIGINT));
 }
 
 TEST_F(SpawnTest, ProgramEndedByASignalGivesMinusOne) {
@@ -192,10 +226,14 @@ TEST_F(SpawnTest, BareNameIsNeverLookedForThroughPath) {
     EXPECT_FALSE(PathExists(log));
 }
 
+// "no-program" may be run but is neither a script nor a program: only the
+// exec itself fails.
 TEST_F(SpawnTest, MissingOrUnrunnableProgramGivesMinusOne) {
     WriteFile(folder / "not-executable", "#!/bin/sh\necho ran > \"$RECORDER_LOG\"\n");
-    for (const char* path :
-         {"no-such-program", "./no-such-program", "not-executable", "/nonexistent/program"}) {
+    WriteFile(folder / "no-program", "echo ran > \"$RECORDER_LOG\"\n");
+    chmod((folder / "no-program").c_str(), 0755);
+    for (const char* path : {"no-such-program", "./no-such-program", "not-executable",
+                             "/nonexistent/program", "no-program"}) {
         EXPECT_EQ(Spawn(path, {"x"}), -1) << path;
     }
     EXPECT_FALSE(PathExists(log));

@@ -62,6 +62,9 @@ void ReadRecordLine(const std::string& line, Record& record) {
         record.pid = std::stoi(rest);
     } else if (kind == "stdin") {
         record.stdinIsNull = rest == "null";
+    } else if (kind == "signals") {
+        std::istringstream masks(rest);
+        masks >> std::hex >> record.blockedSignals >> record.ignoredSignals;
     } else if (kind == "env") {
         size_t equals = rest.find('=');
         if (equals == std::string::npos) {

@@ -29,6 +29,8 @@ struct Record {
     std::vector<std::string> argv;
     int pid = 0;
     bool stdinIsNull = false;
+    unsigned long long blockedSignals = ~0ull;  // bit n - 1 for signal n
+    unsigned long long ignoredSignals = ~0ull;
     std::map<std::string, std::optional<std::string>> env;
 };
 std::vector<Record> ReadRecords(const std::string& log);

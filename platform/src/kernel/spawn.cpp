@@ -4,9 +4,9 @@
 // caller never leaves it running; one that is not is reaped when it ends.
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,70 +15,48 @@
 #include <thread>
 #include <vector>
 
-#include "kernel/hostpath.h"
-#include "pm/dos.h"
+#include "kernel/findprogram.h"
 #include "pm/runtime.h"
 
 extern char** environ;
 
 namespace {
 
-bool IsExecutableFile(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           access(path.c_str(), X_OK) == 0;
-}
-
-std::string RunningProgram() {
-    std::string exe(4096, '\0');
-    ssize_t length = readlink("/proc/self/exe", exe.data(), exe.size());
-    exe.resize(length > 0 ? static_cast<size_t>(length) : 0);
-    return exe;
-}
-
-// The current folder, the running program's folder, and its libexec folder:
-// libexec/NAME beside the program's bin folder, NAME being the program's own
-// file name, so that an installed tree finds its helpers wherever it lies.
-std::vector<std::string> ProgramFolders() {
-    std::string exe = RunningProgram();
-    size_t slash = exe.rfind('/');
-    if (slash == std::string::npos) {
-        return {"."};
-    }
-    std::string folder = exe.substr(0, slash);
-    return {".", folder, folder + "/../libexec/" + exe.substr(slash + 1)};
-}
-
-// A bare name is matched as drive paths are, ignoring case; a name with a
-// folder (or a drive) is mapped like any file name.
-std::string FindProgram(const char* path) {
-    std::string name = path;
-    if (name.find_first_of("/\\:") == std::string::npos) {
-        for (const std::string& folder : ProgramFolders()) {
-            std::string onDisk = pm::kernel::NameInFolder(folder, name);
-            if (!onDisk.empty() && IsExecutableFile(folder + "/" + onDisk)) {
-                return folder + "/" + onDisk;
-            }
+// The child shares the caller's memory until it execs, where a handler of
+// the caller's would act on the caller's data: caught signals go back to
+// their default before any is unblocked. Ignored ones stay ignored, as exec
+// keeps them.
+void ResetCaughtSignals() {
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction action;
+        if (sigaction(sig, nullptr, &action) == 0 && action.sa_handler != SIG_DFL &&
+            action.sa_handler != SIG_IGN) {
+            action = {};
+            action.sa_handler = SIG_DFL;
+            sigaction(sig, &action, nullptr);
         }
-        return "";
     }
-    std::vector<char> host(4096);
-    if (DosQueryHostPath(path, host.data(), static_cast<ULONG>(host.size())) != NO_ERROR) {
-        return "";
-    }
-    return IsExecutableFile(host.data()) ? host.data() : "";
 }
 
-// Between fork and exec only async-signal-safe calls. The death signal is
-// sent when the thread that forked ends, which for a waited-for program is
-// only when the whole caller dies; if the caller died before it could be
-// set, the parent has already changed.
-[[noreturn]] void RunChild(const char* program, char** argv, pid_t parent, bool dieWithParent,
-                           int report) {
+struct ChildStart {
+    const char* program;
+    char** argv;
+    pid_t parent;
+    bool dieWithParent;
+    int report;
+};
+
+// Between vfork and exec only async-signal-safe calls. The death signal is
+// sent when the thread that started the child ends, which for a waited-for
+// program is only when the whole caller dies; if the caller died before it
+// could be set, the parent has already changed.
+[[noreturn]] void RunChild(const ChildStart& start) {
+    ResetCaughtSignals();
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (dieWithParent && (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)) {
+    if (start.dieWithParent &&
+        (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != start.parent)) {
         _exit(127);
     }
     int null = open("/dev/null", O_RDONLY);
@@ -88,26 +66,37 @@ std::string FindProgram(const char* path) {
     if (null != STDIN_FILENO) {
         close(null);
     }
-    execve(program, argv, environ);
+    execve(start.program, start.argv, environ);
     int error = errno;
-    ssize_t ignored = write(report, &error, sizeof error);
+    ssize_t ignored = write(start.report, &error, sizeof error);
     (void)ignored;
     _exit(127);
 }
 
+// vfork: the child borrows the caller's memory and stack until it execs, so
+// nothing of a large, multi-threaded caller is copied, nor do the pages the
+// caller writes afterwards fault to be copied. Only the calling thread waits
+// meanwhile, with every signal blocked.
+pid_t StartChild(const ChildStart& start) {
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    pid_t pid = vfork();
+    if (pid == 0) {
+        RunChild(start);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return pid;
+}
+
 // The child's exec failure comes back through a pipe that a successful exec
-// closes.
+// closes; it does also where vfork is only a fork (under a thread sanitizer).
 pid_t StartProgram(const std::string& program, std::vector<char*>& argv, bool dieWithParent) {
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
         return -1;
     }
-    pid_t parent = getpid();
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(report[0]);
-        RunChild(program.c_str(), argv.data(), parent, dieWithParent, report[1]);
-    }
+    pid_t pid = StartChild({program.c_str(), argv.data(), getpid(), dieWithParent, report[1]});
     close(report[1]);
     int error = 0;
     ssize_t got;
@@ -150,7 +139,7 @@ int spawnl(int mode, const char* path, const char* arg0, ...) {
     va_end(args);
     argv.push_back(nullptr);
 
-    std::string program = FindProgram(path);
+    std::string program = pm::kernel::FindProgram(path);
     pid_t pid = program.empty() ? -1 : StartProgram(program, argv, mode == P_WAIT);
     if (pid < 0) {
         return -1;
