@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -216,6 +218,39 @@ TEST_F(SpawnTest, CurrentFolderComesBeforeTheProgramsFolder) {
     MakeScript(folder / RECORDER_NAME, "echo current > \"$RECORDER_LOG\"");
     EXPECT_EQ(Spawn(RECORDER_NAME, {"x"}), 0);
     EXPECT_EQ(ReadFile(log), "current\n");
+}
+
+// The folder is read for the name once and kept while it stays unchanged
+// (its time stamp set decades back); each change is noticed.
+TEST_F(SpawnTest, AFolderReadForANameIsReadAgainOnceItChanges) {
+    const timespec longAgo[2] = {{946728000, 0}, {946728000, 0}};
+    auto age = [&] { ASSERT_EQ(utimensat(AT_FDCWD, folder.path().c_str(), longAgo, 0), 0); };
+    struct Step {
+        std::function<void()> change;
+        int status;
+        const char* ran;
+    };
+    const Step steps[] = {
+        {age, -1, ""},
+        {[&] { MakeScript(folder / "LOOKUP-TOOL", "echo upper > \"$RECORDER_LOG\""); }, 0, "upper"},
+        {age, 0, "upper"},
+        {[&] { std::filesystem::rename(folder / "LOOKUP-TOOL", folder / "Lookup-Tool"); }, 0,
+         "upper"},
+        {[&] {
+             std::filesystem::remove(folder / "Lookup-Tool");
+             MakeScript(folder / "lookup-TOOL", "echo mixed > \"$RECORDER_LOG\"");
+         },
+         0, "mixed"},
+        {[&] { std::filesystem::remove(folder / "lookup-TOOL"); }, -1, ""},
+    };
+    int number = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("step " + std::to_string(++number));
+        step.change();
+        std::filesystem::remove(log);
+        EXPECT_EQ(Spawn("lookup-tool", {"lookup-tool"}), step.status);
+        EXPECT_EQ(*step.ran ? ReadFile(log) : "", *step.ran ? step.ran + std::string("\n") : "");
+    }
 }
 
 TEST_F(SpawnTest, BareNameIsNeverLookedForThroughPath) {

@@ -48,20 +48,6 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
-std::string FindIgnoringCase(const std::string& folder, const std::string& name) {
-    std::string found;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-                found = entry->d_name;
-                break;
-            }
-        }
-        closedir(dir);
-    }
-    return found;
-}
-
 // Follows a path through the host folders, giving each component the case
 // it has on disk. Once a component does not exist, the rest is taken as given.
 class CaseMatcher {
@@ -202,7 +188,21 @@ APIRET MapPath(PCSZ path, std::string& host) {
 namespace pm::kernel {
 
 std::string NameInFolder(const std::string& folder, const std::string& name) {
-    return Exists(JoinPath(folder, name)) ? name : FindIgnoringCase(folder, name);
+    return Exists(JoinPath(folder, name)) ? name : NameIgnoringCase(folder, name);
+}
+
+std::string NameIgnoringCase(const std::string& folder, const std::string& name) {
+    std::string found;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+                found = entry->d_name;
+                break;
+            }
+        }
+        closedir(dir);
+    }
+    return found;
 }
 
 }  // namespace pm::kernel
