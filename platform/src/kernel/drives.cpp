@@ -5,7 +5,6 @@
 // it asked for. A table whose settings are refused maps no drive at all.
 #include "kernel/drives.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,12 +32,7 @@ struct DriveTable {
 };
 
 // What the program gave DosSetupDrives; nothing before that.
-struct Setup {
-    std::string userFolder;
-    std::string bootFile;
-    PFNBOOTTEXT bootText = nullptr;
-};
-Setup setup;
+UserDrives setup;
 
 std::string EnvOr(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
@@ -117,19 +111,6 @@ bool ParseDrives(const std::string& spec, DriveTable& table) {
     return true;
 }
 
-fs::path UserDataFolder() {
-    std::string xdg = EnvOr("XDG_DATA_HOME", "");
-    if (!xdg.empty() && xdg[0] == '/') {
-        return xdg;
-    }
-    std::string home = EnvOr("HOME", "");
-    if (home.empty()) {
-        const passwd* user = getpwuid(getuid());
-        home = user && user->pw_dir ? user->pw_dir : "/tmp";
-    }
-    return fs::path(home) / ".local" / "share";
-}
-
 // The boot drive's folder is made on first use, with the file the program
 // asked for.
 void SeedBootDrive(const fs::path& root, ULONG boot) {
@@ -148,7 +129,7 @@ void ScanUserDrives(DriveTable& table) {
     if (setup.userFolder.empty()) {
         return;
     }
-    fs::path root = UserDataFolder() / setup.userFolder;
+    fs::path root = fs::path(setup.dataFolder()) / setup.userFolder;
     SeedBootDrive(root, table.boot);
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(root, error)) {
@@ -165,10 +146,11 @@ void CheckBootDrive(DriveTable& table, bool fromSpec) {
         return;
     }
     std::string letter(1, static_cast<char>('a' + table.boot - 1));
-    std::string why = fromSpec ? "is not in PM_DRIVES"
-                      : setup.userFolder.empty()
-                          ? "is not mapped, and PM_DRIVES is not set"
-                          : "has no folder in " + (UserDataFolder() / setup.userFolder).string();
+    std::string why =
+        fromSpec ? "is not in PM_DRIVES"
+        : setup.userFolder.empty()
+            ? "is not mapped, and PM_DRIVES is not set"
+            : "has no folder in " + (fs::path(setup.dataFolder()) / setup.userFolder).string();
     table.error = "PM_BOOTDRIVE=" + letter + ": drive " + UpperLetter(table.boot) + ": " + why;
 }
 
@@ -284,14 +266,14 @@ using pm::kernel::DriveTable;
 
 // A table made from the user's folder goes to the programs this one starts
 // as PM_DRIVES, since they know nothing of that folder.
-bool HandOn(DriveTable& table) {
+void HandOn(DriveTable& table) {
     std::string spec;
     for (ULONG drive = 1; drive <= pm::kernel::kDriveCount; ++drive) {
         const std::string& folder = table.folders[drive - 1];
         if (folder.find(';') != std::string::npos) {
             table.error =
                 "the drive folder " + folder + " holds a \";\", which PM_DRIVES cannot hold";
-            return false;
+            return;
         }
         if (!folder.empty()) {
             spec += std::string(spec.empty() ? "" : ";") + static_cast<char>('a' + drive - 1) +
@@ -300,29 +282,21 @@ bool HandOn(DriveTable& table) {
     }
     setenv("PM_BOOTDRIVE", std::string(1, static_cast<char>('a' + table.boot - 1)).c_str(), 1);
     setenv("PM_DRIVES", spec.c_str(), 1);
-    return true;
 }
 
 }  // namespace
 
-APIRET DosSetupDrives(const DRIVESETUP* pSetup) {
+std::string pm::kernel::SetUpDrives(const UserDrives& user) {
     using namespace pm::kernel;
     std::lock_guard<std::mutex> lock(tableMutex);
-    setup = Setup{};
-    if (pSetup) {
-        setup.userFolder = pSetup->pszUserFolder ? pSetup->pszUserFolder : "";
-        setup.bootFile = pSetup->pszBootFile ? pSetup->pszBootFile : "";
-        setup.bootText = pSetup->pfnBootText;
-    }
+    setup = user;
     tableBuilt = false;
     DriveTable& table = Table();
-    if (table.error.empty() && !std::getenv("PM_DRIVES") && !HandOn(table)) {
-        table.folders = {};
+    if (table.error.empty() && !std::getenv("PM_DRIVES")) {
+        HandOn(table);
     }
     if (!table.error.empty()) {
-        std::fprintf(stderr, "%s\n", table.error.c_str());
         table.folders = {};
-        return ERROR_INVALID_PARAMETER;
     }
-    return NO_ERROR;
+    return table.error;
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "pm/types.h"
+#include "pm/dos.h"
 
 namespace pm::kernel {
 
@@ -18,5 +18,17 @@ ULONG CurrentDrive();
 void SetCurrentDrive(ULONG drive);
 // Bit 0 for A:, bit 1 for B:, ... for every mapped drive.
 ULONG MappedDrives();
+
+// The per-user folder of drives that a program names at start-up.
+struct UserDrives {
+    std::string userFolder;  // below the user's data folder
+    std::string bootFile;
+    PFNBOOTTEXT bootText = nullptr;
+    std::string (*dataFolder)() = nullptr;  // the user's data folder
+};
+// Builds the table again, from PM_DRIVES or from the user's folder, and
+// hands a table of the user's folder on to the programs this one starts.
+// Returns why the settings were refused, with no drive mapped, or "".
+std::string SetUpDrives(const UserDrives& user);
 
 }  // namespace pm::kernel
