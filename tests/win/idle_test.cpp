@@ -92,6 +92,36 @@ TEST_F(IdleTest, AWaitingStepSleepsAndTheScreenIsShownMeanwhile) {
     EXPECT_TRUE(shownWhileWaiting);
 }
 
+// Counts the polls that may not wait.
+class PollCounter : public DriverInFront {
+  public:
+    using DriverInFront::DriverInFront;
+    bool waitEvent(pm::InputEvent* event, int timeoutMs) override {
+        polls += timeoutMs == 0;
+        return DriverInFront::waitEvent(event, timeoutMs);
+    }
+    int polls = 0;
+};
+
+// Between two tries the loop waits in the driver until the retry time; a
+// wait cut short of it would be followed by polls of no time, one after
+// another, until the time comes.
+TEST_F(IdleTest, AWaitingStepWaitsForItsRetryTimeWithoutPolling) {
+    Pump();
+    auto* counter = PutInFront<PollCounter>();
+    int tries = 0;
+    pm::QueueIdleStep([&] { return ++tries == 6; });
+    pm::QueueIdleStep([&] {
+        WinPostMsg(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
+        return true;
+    });
+    RunLoop();
+    int polls = counter->polls;
+    TakeAwayFront();
+    EXPECT_EQ(tries, 6);
+    EXPECT_LE(polls, 8 * tries);
+}
+
 TEST_F(IdleTest, StepsQueuedBeforeANestedLoopRunInsideIt) {
     HWND w = Probe(HWND_DESKTOP, 0, 0, 50, 50, CLR_RED);
     int depth = 0, innerDepthSeen = 0;

@@ -12,25 +12,17 @@ namespace {
 
 class QueueTest : public WinTest {};
 
-// Stands in front of the real driver and tells another thread when the main
-// thread has run out of messages and blocks in the driver's wait.
-class WaitSignal : public pm::Driver {
+// Tells another thread when the main thread has run out of messages and
+// blocks in the driver's wait.
+class WaitSignal : public DriverInFront {
   public:
-    explicit WaitSignal(std::unique_ptr<pm::Driver> driver) : driver_(std::move(driver)) {}
-    std::unique_ptr<pm::Driver> release() { return std::move(driver_); }
+    using DriverInFront::DriverInFront;
 
     void awaitWaiting() {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [this] { return waiting_; });
     }
 
-    const char* name() const override { return driver_->name(); }
-    void present(const pm::Surface& desktop, const pm::Rect& dirty) override {
-        driver_->present(desktop, dirty);
-    }
-    pm::Surface frameBuffer(int width, int height) override {
-        return driver_->frameBuffer(width, height);
-    }
     // The core also polls with no time to wait; only a wait that blocks counts.
     bool waitEvent(pm::InputEvent* event, int timeoutMs) override {
         if (timeoutMs != 0) {
@@ -38,13 +30,10 @@ class WaitSignal : public pm::Driver {
             waiting_ = true;
         }
         changed_.notify_all();
-        return driver_->waitEvent(event, timeoutMs);
+        return DriverInFront::waitEvent(event, timeoutMs);
     }
-    void wake() override { driver_->wake(); }
-    void setTitle(const std::string& title) override { driver_->setTitle(title); }
 
   private:
-    std::unique_ptr<pm::Driver> driver_;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool waiting_ = false;
@@ -53,12 +42,10 @@ class WaitSignal : public pm::Driver {
 TEST_F(QueueTest, PostFromAnotherThreadWakesBlockedGetMsg) {
     HWND w = Probe(HWND_DESKTOP, 0, 0, 50, 50, CLR_RED);
     Pump();  // nothing left: the next WinGetMsg must block
-    std::unique_ptr<pm::Driver>& driver = pm::core().driver;
     // A wake left over from the posts of the set-up would end the wait at once.
     pm::InputEvent none;
-    driver->waitEvent(&none, 0);
-    auto* signal = new WaitSignal(std::move(driver));
-    driver.reset(signal);
+    pm::core().driver->waitEvent(&none, 0);
+    auto* signal = PutInFront<WaitSignal>();
     std::atomic<bool> posted{false};
     std::thread worker([&] {
         signal->awaitWaiting();
@@ -67,7 +54,7 @@ TEST_F(QueueTest, PostFromAnotherThreadWakesBlockedGetMsg) {
     QMSG qmsg;
     BOOL got = WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0);
     worker.join();
-    driver = signal->release();
+    TakeAwayFront();
     ASSERT_TRUE(got);
     EXPECT_TRUE(posted);
     EXPECT_EQ(qmsg.hwnd, w);

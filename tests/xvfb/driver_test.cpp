@@ -10,11 +10,14 @@
 #include <future>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "drivers/sdl.h"
 #include "drivers/x11.h"
 #include "scopedenv.h"
+#include "x11_close.h"
 #include "x11_resources.h"
 #include "xlib_errors.h"
 #include "xserver.h"
@@ -98,6 +101,31 @@ TEST_P(DisplayDriver, AWaitWithALimitEndsWhenTheTimeIsUp) {
     }
     // SDL2 counts whole milliseconds and may end a wait just short of one.
     EXPECT_GE(std::chrono::steady_clock::now() - started, limit - std::chrono::milliseconds(1));
+}
+
+// A poll that may not wait, however often it comes, still hands out what the
+// display sent: here what the host window's close button sends.
+TEST_P(DisplayDriver, PollsThatMayNotWaitStillTakeInput) {
+    auto driver = make();
+    ASSERT_TRUE(driver);
+    driver->setTitle("Polled Driver");
+    pm::Surface desktop(width_, height_, 0x336699);
+    driver->present(desktop, desktop.bounds());
+    ProgramRun found = Xdotool(xvfb_.display(), {"search", "--sync", "--name", "^Polled Driver$"});
+    unsigned long window = 0;
+    std::istringstream(found.output) >> window;
+    ASSERT_NE(window, 0ul) << "no host window titled \"Polled Driver\"";
+    ASSERT_TRUE(RequestClose(xvfb_.display(), window));
+    bool quit = false;
+    for (auto until = std::chrono::steady_clock::now() + kHangLimit;
+         !quit && std::chrono::steady_clock::now() < until;) {
+        InputEvent event;
+        while (!quit && driver->waitEvent(&event, 0)) {
+            quit = event.type == InputEvent::Type::Quit;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_TRUE(quit) << "the close request never came out of a poll";
 }
 
 // The screen is 1024 x 768 and no window manager takes room from it.

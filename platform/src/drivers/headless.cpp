@@ -16,7 +16,8 @@ void HeadlessDriver::present(const Surface& desktop, const Rect& dirty) {
 }
 
 // A wake() that comes before the wait still ends it, so a post made just
-// before the main thread blocks is not lost.
+// before the main thread blocks is not lost. A poll with no time to wait
+// only takes the wake: a wait on a time already past is a system call.
 bool HeadlessDriver::waitEvent(InputEvent* event, int timeoutMs) {
     if (event) {
         *event = InputEvent{};
@@ -25,7 +26,7 @@ bool HeadlessDriver::waitEvent(InputEvent* event, int timeoutMs) {
     auto woken = [this] { return wakePending_; };
     if (timeoutMs < 0) {
         woken_.wait(lock, woken);
-    } else {
+    } else if (timeoutMs > 0) {
         woken_.wait_for(lock, std::chrono::milliseconds(timeoutMs), woken);
     }
     wakePending_ = false;

@@ -113,6 +113,7 @@ class SdlDriver : public Driver {
     }
 
   private:
+    bool nextEvent(SDL_Event* e, int timeoutMs);
     void copyToWindow(const Surface& desktop, const Rect& area, SDL_Rect rect, SDL_Surface* target);
     void blit(const Pixel* pixels, int width, int height, SDL_Rect rect, SDL_Surface* target);
     void translate(const SDL_Event& e);
@@ -138,6 +139,8 @@ class SdlDriver : public Driver {
     Uint32 wakeType_;
     std::atomic<bool> wakeQueued_{false};
     std::deque<InputEvent> pending_;
+    static constexpr std::chrono::milliseconds kReadInterval{10};
+    std::chrono::steady_clock::time_point lastRead_;
     std::vector<Pixel> enlarged_;  // scaled pixels for a window surface of another layout
     char suppressText_ = 0;        // the text a translated key press already carries
 };
@@ -201,18 +204,31 @@ Surface SdlDriver::frameBuffer(int width, int height) {
     return Surface::Wrap(static_cast<Pixel*>(s->pixels), width, height);
 }
 
+// A poll with no time to wait has SDL read the display only every few
+// milliseconds, and in between takes what SDL has queued already: a busy
+// message loop polls on every pass, and SDL's reading costs several system
+// calls even when there is nothing to read.
+bool SdlDriver::nextEvent(SDL_Event* e, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    if (timeoutMs == 0 && Clock::now() - lastRead_ < kReadInterval) {
+        return sdl_.SDL_PeepEvents(e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+    }
+    int got = timeoutMs < 0 ? sdl_.SDL_WaitEvent(e) : sdl_.SDL_WaitEventTimeout(e, timeoutMs);
+    lastRead_ = Clock::now();
+    return got != 0;
+}
+
 bool SdlDriver::waitEvent(InputEvent* event, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (pending_.empty()) {
         int wait = -1;
         if (timeoutMs >= 0) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             wait = int(std::max<long long>(left.count(), 0));
         }
         SDL_Event e;
-        int got = wait < 0 ? sdl_.SDL_WaitEvent(&e) : sdl_.SDL_WaitEventTimeout(&e, wait);
-        if (!got) {
+        if (!nextEvent(&e, wait)) {
             return false;
         }
         if (e.type == wakeType_) {

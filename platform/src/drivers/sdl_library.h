@@ -21,6 +21,7 @@ namespace pm {
     F(SDL_GetMouseState, SDL_GetMouseState)                                   \
     F(SDL_GetWindowSurface, SDL_GetWindowSurface)                             \
     F(SDL_Init, SDL_Init)                                                     \
+    F(SDL_PeepEvents, SDL_PeepEvents)                                         \
     F(SDL_PushEvent, SDL_PushEvent)                                           \
     F(SDL_Quit, SDL_Quit)                                                     \
     F(SDL_RegisterEvents, SDL_RegisterEvents)                                 \

@@ -189,7 +189,10 @@ class X11Driver : public Driver {
         return image_.width() == hostWidth_ && image_.height() == hostHeight_;
     }
     void makeImageCurrent();
+    bool takeQueuedEvents();
     bool takeEvents();
+    bool pollInput();
+    bool waitInput(int timeoutMs);
     bool takeWake();
     void translate(const xcb_generic_event_t* e);
     void keyPress(const xcb_key_press_event_t& e);
@@ -218,6 +221,8 @@ class X11Driver : public Driver {
     bool mapped_ = false;
     HostImage image_;
     std::deque<InputEvent> pending_;
+    static constexpr std::chrono::milliseconds kReadInterval{10};
+    std::chrono::steady_clock::time_point lastRead_;
     bool keyboardTried_ = false;
     bool keymapStale_ = false;
     DeviceKeyboard xkb_;
@@ -336,8 +341,17 @@ bool X11Driver::takeWake() {
     return read(wakeFd_, &count, sizeof count) == sizeof count;
 }
 
-// Every event already read, or readable without waiting; true when one of
-// them was input for the window system.
+// Every event already read; true when one of them was input for the window
+// system.
+bool X11Driver::takeQueuedEvents() {
+    while (xcb_generic_event_t* e = xcb_poll_for_queued_event(connection_)) {
+        translate(e);
+        std::free(e);
+    }
+    return !pending_.empty();
+}
+
+// Every event already read, or readable without waiting.
 bool X11Driver::takeEvents() {
     while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
         translate(e);
@@ -347,29 +361,50 @@ bool X11Driver::takeEvents() {
         std::fprintf(stderr, "the connection to the X display was lost\n");
         std::exit(1);
     }
+    lastRead_ = std::chrono::steady_clock::now();
     return !pending_.empty();
 }
 
-bool X11Driver::waitEvent(InputEvent* event, int timeoutMs) {
+// A poll with no time to wait reads the connection only every few
+// milliseconds, and in between hands out what was read already: a busy
+// message loop polls on every pass, and a read that finds nothing is a
+// system call.
+bool X11Driver::pollInput() {
+    return takeQueuedEvents() ||
+           (std::chrono::steady_clock::now() - lastRead_ >= kReadInterval && takeEvents());
+}
+
+// One poll() on the connection and the wake descriptor at a time; a wait
+// that runs out finds nothing to read.
+bool X11Driver::waitInput(int timeoutMs) {
     using Clock = std::chrono::steady_clock;
     auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-    while (!takeEvents()) {
-        if (takeWake()) {
-            return false;
-        }
+    while (!takeQueuedEvents()) {
         int wait = -1;
         if (timeoutMs >= 0) {
             auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             wait = int(std::max<long long>(left.count(), 0));
         }
-        if (wait == 0) {
-            return false;
-        }
         xcb_flush(connection_);
         pollfd fds[] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (poll(fds, 2, wait) == 0) {
+        int ready = poll(fds, 2, wait);
+        if (ready == 0) {
+            lastRead_ = Clock::now();
             return false;
         }
+        if (ready > 0 && fds[0].revents && takeEvents()) {
+            return true;
+        }
+        if ((ready > 0 && fds[1].revents && takeWake()) || wait == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool X11Driver::waitEvent(InputEvent* event, int timeoutMs) {
+    if (!(timeoutMs == 0 ? pollInput() : waitInput(timeoutMs))) {
+        return false;
     }
     *event = pending_.front();
     pending_.pop_front();

@@ -144,8 +144,10 @@ int IdleWaitMs() {
     if (!idle.waitForMessage) {
         return 0;
     }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        idle.retryAt - std::chrono::steady_clock::now());
+    // Rounded up: a wait cut short of the retry time would only be followed
+    // by waits of no time until it comes.
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(idle.retryAt -
+                                                             std::chrono::steady_clock::now());
     return int(std::max<long long>(left.count(), 0));
 }
 
