@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -177,6 +178,10 @@ int main(int argc, char** argv) {
         return kBadCommandLine;
     }
     std::setlocale(LC_CTYPE, "C.UTF-8");
+    // Entry times are local times. Without TZ the C library looks at
+    // /etc/localtime again for every time it converts, some thirty times an
+    // archive; named, the zone is read once.
+    setenv("TZ", ":/etc/localtime", 0);
     shownArchive = argv[1];
     try {
         return Run(argv[1], argv[3]);

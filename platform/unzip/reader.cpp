@@ -8,16 +8,17 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include <vector>
+#include <memory>
 
 namespace unzip {
 
 // The archive's bytes, read with plain calls on the descriptor; whether the
 // last read met the end of the file tells a truncated archive apart.
 struct ArchiveSource {
+    static constexpr size_t kBlock = 1 << 16;
     int fd;
     bool atEnd = false;
-    std::vector<char> buffer = std::vector<char>(1 << 16);
+    std::unique_ptr<char[]> buffer{new char[kBlock]};  // filled by read() alone
 };
 
 namespace {
@@ -25,11 +26,11 @@ namespace {
 la_ssize_t ReadBlock(archive*, void* data, const void** block) {
     auto* source = static_cast<ArchiveSource*>(data);
     ssize_t got;
-    while ((got = read(source->fd, source->buffer.data(), source->buffer.size())) < 0 &&
+    while ((got = read(source->fd, source->buffer.get(), ArchiveSource::kBlock)) < 0 &&
            errno == EINTR) {
     }
     source->atEnd = got == 0;
-    *block = source->buffer.data();
+    *block = source->buffer.get();
     return got;
 }
 

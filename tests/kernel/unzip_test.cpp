@@ -209,6 +209,23 @@ TEST_F(UnzipExeTest, KeepsPermissionBitsAndTimesButNoSetIdOrStickyBits) {
     }
 }
 
+// Entry times are local times: of the zone TZ names, or of the system's
+// zone when TZ is not set.
+TEST_F(UnzipExeTest, EntryTimesAreLocalTimesOfTheZoneInUse) {
+    MakeZip(kits + "/times.zip", {{"dated.txt", "dated"}});
+    for (std::optional<std::string> zone :
+         {std::optional<std::string>(), std::optional<std::string>("UTC0"),
+          std::optional<std::string>("JST-9"), std::optional<std::string>("EST5EDT")}) {
+        SCOPED_TRACE(zone ? "TZ=" + *zone : "TZ not set");
+        env.Set("TZ", zone);
+        RunResult result = UnzipExe("times.zip");
+        ASSERT_EQ(result.status, 0) << result.errors;
+        struct stat info;
+        ASSERT_EQ(lstat((target + "/dated.txt").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mtime, LocalTime(2024, 1, 1, 12));
+    }
+}
+
 // One case of hostile archives: extracted one after another into the same
 // target, each with its status; what the target holds at the end.
 struct HostileCase {
