@@ -56,8 +56,23 @@ TEST_F(IdleTest, AStepThatIsNotDoneRunsAgainAfterTheNextMessage) {
     EXPECT_EQ(Messages(w, WM_USER).size(), 1u);
 }
 
+// Counts the polls that may not wait.
+class PollCounter : public DriverInFront {
+  public:
+    using DriverInFront::DriverInFront;
+    bool waitEvent(pm::InputEvent* event, int timeoutMs) override {
+        polls += timeoutMs == 0;
+        return DriverInFront::waitEvent(event, timeoutMs);
+    }
+    int polls = 0;
+};
+
+// Between two tries the loop waits in the driver until the retry time; a
+// wait cut short of it would be followed by polls of no time, one after
+// another, until the time comes.
 TEST_F(IdleTest, AWaitingStepIsRetriedEvenWhenNoMessageComes) {
     Pump();
+    auto* counter = PutInFront<PollCounter>();
     int tries = 0;
     pm::QueueIdleStep([&] { return ++tries == 3; });
     pm::QueueIdleStep([&] {
@@ -65,7 +80,10 @@ TEST_F(IdleTest, AWaitingStepIsRetriedEvenWhenNoMessageComes) {
         return true;
     });
     RunLoop();
+    int polls = counter->polls;
+    TakeAwayFront();
     EXPECT_EQ(tries, 3);
+    EXPECT_LE(polls, 8 * tries);
 }
 
 // A step that is not done sleeps until its retry time: it must not be run
@@ -90,36 +108,6 @@ TEST_F(IdleTest, AWaitingStepSleepsAndTheScreenIsShownMeanwhile) {
     EXPECT_GE(tries, 2);
     EXPECT_LE(tries, 20);
     EXPECT_TRUE(shownWhileWaiting);
-}
-
-// Counts the polls that may not wait.
-class PollCounter : public DriverInFront {
-  public:
-    using DriverInFront::DriverInFront;
-    bool waitEvent(pm::InputEvent* event, int timeoutMs) override {
-        polls += timeoutMs == 0;
-        return DriverInFront::waitEvent(event, timeoutMs);
-    }
-    int polls = 0;
-};
-
-// Between two tries the loop waits in the driver until the retry time; a
-// wait cut short of it would be followed by polls of no time, one after
-// another, until the time comes.
-TEST_F(IdleTest, AWaitingStepWaitsForItsRetryTimeWithoutPolling) {
-    Pump();
-    auto* counter = PutInFront<PollCounter>();
-    int tries = 0;
-    pm::QueueIdleStep([&] { return ++tries == 6; });
-    pm::QueueIdleStep([&] {
-        WinPostMsg(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
-        return true;
-    });
-    RunLoop();
-    int polls = counter->polls;
-    TakeAwayFront();
-    EXPECT_EQ(tries, 6);
-    EXPECT_LE(polls, 8 * tries);
 }
 
 TEST_F(IdleTest, StepsQueuedBeforeANestedLoopRunInsideIt) {
