@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "installation/percent.h"
 #include "installation/spawn.h"
 #include "pm/pm.h"
+#include "process.h"
 #include "resources/ids.h"
 #include "sandbox.h"
 #include "steps.h"
@@ -308,9 +310,32 @@ std::string AllText(HWND hwnd) {
     return text;
 }
 
-// Runs in the extractor's folder, so that spawnl finds the fake first.
+// Runs in a folder of its own. spawnl looks for unzip.exe beside the
+// running program only, so a case with a fake extractor runs again in a
+// copy of this program with the fake beside it, and passes when that run
+// passes.
 class InFolder : public WindowSystem {
   protected:
+    // True in the copy, where the case goes on; false here, once the copy
+    // has run it.
+    bool InCopyWith(const std::function<void(const std::string& bin)>& placeExtractor) {
+        if (getenv("VOK_TEST_IN_COPY")) {
+            return true;
+        }
+        std::string bin = folder_ / "bin";
+        std::filesystem::create_directory(bin);
+        std::string copy = bin + "/install_dialog_tests";
+        std::filesystem::copy_file("/proc/self/exe", copy);
+        placeExtractor(bin);
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string filter = std::string(test->test_suite_name()) + "." + test->name();
+        ProgramRun run =
+            RunProgram({copy, "--gtest_filter=" + filter}, {"VOK_TEST_IN_COPY=1"}, folder_.path());
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+        return false;
+    }
+
     TempDir folder_{"vok-install"};
     ScopedCwd inFolder_{folder_.path()};
 };
@@ -339,9 +364,12 @@ class Installing : public InFolder, public ::testing::WithParamInterface<Extract
 
 TEST_P(Installing, ExtractsEveryQueuedArchiveAndNamesTheFailures) {
     const ExtractionCase& c = GetParam();
+    if (!InCopyWith(
+            [&](const std::string& bin) { WriteFakeExtractor(bin, c.status, 0, c.failing); })) {
+        return;
+    }
     LoadCatalogue(kSmall);
     std::strcpy(InstDir, "e:\\");
-    WriteFakeExtractor(folder_.path(), c.status, 0, c.failing);
     std::string boxText;
     bool boxShown = false;
     pm::QueueIdleStep([&] {
@@ -370,8 +398,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, Installing, ::testing::ValuesIn(kExtractionCases
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InFolder, EmptyQueueEndsAtOnceWithZero) {
+    if (!InCopyWith([](const std::string& bin) { WriteFakeExtractor(bin, "0"); })) {
+        return;
+    }
     LoadCatalogue({"[required=0]", "[optional=1]", "10=o1.zip=First optional;n"});
-    WriteFakeExtractor(folder_.path(), "0");
     DismissIfOpen("Installing ...");
     ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE,
                              IDD_INSTALLING, nullptr);

@@ -34,42 +34,39 @@ const std::string kCloseAndExit =
 
 enum class Extractor { Recording, SlowRecording, Real, Failing, Missing };
 
+// The real program finds the real extractor beside it; any other runs from
+// a copy, with the fake beside it, or with nothing.
 std::string ProgramFor(Extractor extractor, const Sandbox& box) {
-    if (extractor != Extractor::Missing) {
+    if (extractor == Extractor::Real) {
         return VOKINST;
     }
-    // A copy of the program with no unzip.exe beside it, nor in the kit.
-    std::string bin = box.kit + "/../bin";
-    fs::create_directory(bin);
-    fs::copy_file(VOKINST, bin + "/vokinst");
-    return bin + "/vokinst";
-}
-
-void PrepareExtractor(Extractor extractor, const Sandbox& box) {
+    std::string program = CopyOfProgram(box, VOKINST);
+    std::string bin = fs::path(program).parent_path();
     switch (extractor) {
         case Extractor::Recording:
-            WriteFakeExtractor(box.kit, "0");
+            WriteFakeExtractor(bin, "0");
             break;
         case Extractor::SlowRecording:
-            WriteFakeExtractor(box.kit, "0", 0.3);
+            WriteFakeExtractor(bin, "0", 0.3);
             break;
         case Extractor::Failing:
-            WriteFakeExtractor(box.kit, "2");
+            WriteFakeExtractor(bin, "2");
             break;
         case Extractor::Real:
         case Extractor::Missing:
             break;
     }
+    return program;
 }
 
 ProgramRun RunSession(const Sandbox& box, Extractor extractor, const std::string& script) {
-    PrepareExtractor(extractor, box);
+    std::string program = ProgramFor(extractor, box);
     std::string scriptFile = box.kit + "/../session.txt";
     WriteFile(scriptFile, script);
     std::vector<std::string> env = box.environment();
     env.insert(env.end(), {"PM_DRIVER=headless", "DISPLAY", "WAYLAND_DISPLAY", "UNZIP",
                            "PM_SCRIPT=" + scriptFile});
-    return RunProgram({ProgramFor(extractor, box)}, env, box.kit);
+    return RunProgram({program}, env, box.kit);
 }
 
 std::vector<std::string> Calls(const std::vector<std::string>& archives, const char* dir,
@@ -193,6 +190,23 @@ TEST(RealExtractor, PutsEveryFileOfTheArchivesOnTheDrive) {
     EXPECT_EQ(fs::file_size(box.drive('d') + "/vok/bin/vokrtlib.exe"), 5115857u);
 }
 
+// An extractor in the kit's folder, in any letter case, is never run: the
+// program's own extracts the files, or nothing is merged.
+TEST(RealExtractor, AnExtractorInTheKitIsNeverRun) {
+    for (const char* name : {"unzip.exe", "UNZIP.EXE", "Unzip.Exe"}) {
+        SCOPED_TRACE(name);
+        Sandbox box;
+        WriteFile(box.kit + "/" + name, "#!/bin/sh\necho ran > kit-extractor-ran\nexit 0\n");
+        fs::permissions(box.kit + "/" + name, fs::perms::owner_all);
+        ProgramRun run = RunSession(box, Extractor::Real,
+                                    kOpenInstall + "pick \"d\" in 105\n" + kStart + kCloseAndExit);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(Exists(box.kit + "/kit-extractor-ran"));
+        EXPECT_EQ(ExtractedArchives(box.drive('d')), Sorted(DefaultArchives()));
+        EXPECT_EQ(ReadFile(box.configSys()), Merged('d', 1));
+    }
+}
+
 // ---- Faults: CONFIG.SYS and CONFIG.VOK stay as they were ----------------------------
 
 enum class Setup {
@@ -302,29 +316,31 @@ INSTANTIATE_TEST_SUITE_P(Sessions, Faults, ::testing::ValuesIn(kFaults),
 TEST(KilledInstaller, LeavesNoExtractorRunning) {
     Sandbox box;
     std::string pidFile = box.kit + "/extractor.pid";
-    WriteFile(box.kit + "/unzip.exe",
+    std::string program = CopyOfProgram(box, VOKINST);
+    std::string extractor = fs::path(program).parent_path() / "unzip.exe";
+    WriteFile(extractor,
               "#!/bin/sh\necho $$ > extractor.pid.new\n"
               "mv extractor.pid.new extractor.pid\nexec sleep 60\n");
-    fs::permissions(box.kit + "/unzip.exe", fs::perms::owner_all);
+    fs::permissions(extractor, fs::perms::owner_all);
     std::string scriptFile = box.kit + "/../session.txt";
     WriteFile(scriptFile, kOpenInstall + "pick \"d\" in 105\nclick 102\nwait \"Installing ...\"\n");
     std::vector<std::string> env = box.environment();
     env.insert(env.end(),
                {"PM_DRIVER=headless", "DISPLAY", "WAYLAND_DISPLAY", "PM_SCRIPT=" + scriptFile});
-    pid_t installer = StartProgram({VOKINST}, env, box.kit);
+    pid_t installer = StartProgram({program}, env, box.kit);
 
     for (int tries = 0; tries < 2000 && !Exists(pidFile); tries++) {
         usleep(10 * 1000);
     }
     ASSERT_TRUE(Exists(pidFile)) << "the extractor never started";
-    pid_t extractor = std::stoi(ReadFile(pidFile));
-    EXPECT_FALSE(EndsWithin(extractor, 0));
+    pid_t running = std::stoi(ReadFile(pidFile));
+    EXPECT_FALSE(EndsWithin(running, 0));
     kill(installer, SIGKILL);
     WaitForExit(installer);
-    bool ended = EndsWithin(extractor, 5);
+    bool ended = EndsWithin(running, 5);
     EXPECT_TRUE(ended) << "the extractor outlived the installer";
     if (!ended) {
-        kill(extractor, SIGKILL);
+        kill(running, SIGKILL);
     }
 }
 
