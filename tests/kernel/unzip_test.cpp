@@ -261,9 +261,10 @@ std::vector<HostileCase> HostileCases(const std::string& outside) {
          {Spec({{"door", outside, kLink}}, ", \"decoy\": " + ZipEntriesJson({kFirst}))},
          {0},
          {"first.txt"}},
+        // The directory must be read whole, or not at all.
         {"entries past the end record's count",
          {Spec({kFirst, {"door", outside, kLink}}, ", \"count\": 1")},
-         {11},
+         {3},
          {}},
         {"encrypted entry",
          {"{\"entries\": [{\"name\": \"secret.txt\", \"data\": \"0123456789abcdef\", "
@@ -272,8 +273,8 @@ std::vector<HostileCase> HostileCases(const std::string& outside) {
          {}},
         {"set-user-id file", {Spec({{"tool", "run me", 0104755}})}, {0}, {"tool"}},
         {"empty name", {Spec({kFirst, {"", "nameless"}})}, {11}, {}},
-        // The parser ends a name at its NUL, and what is left is checked.
-        {"NUL in a name", {Spec({{std::string("ok\0/../../x", 11), "cut"}})}, {0}, {"ok"}},
+        // A NUL would cut the name short of what was checked.
+        {"NUL in a name", {Spec({{std::string("ok\0/../../x", 11), "cut"}})}, {11}, {}},
     };
     // Each spelling of "..", absolute and drive paths.
     for (std::string name : {"../x", "a/../../x", "..\\x", "a\\..\\..\\x", "./../x", "..", "../",
