@@ -19,6 +19,7 @@ constexpr uint32_t kZip64EndSignature = 0x06064b50;
 constexpr uint32_t kLocatorSignature = 0x07064b50;
 constexpr uint32_t kCentralSignature = 0x02014b50;
 constexpr uint32_t kDigitalSignature = 0x05054b50;
+constexpr uint32_t kLocalSignature = 0x04034b50;
 constexpr size_t kEndSize = 22;
 constexpr size_t kLocatorSize = 20;
 constexpr size_t kZip64EndSize = 56;
@@ -44,6 +45,8 @@ struct End {
     uint64_t directorySize = 0;
     uint64_t directoryOffset = 0;
     bool split = false;
+    bool zip64 = false;
+    int64_t zip64Shift = 0;  // how far from where its locator said the zip64 record lies
 };
 
 bool SignatureAt(ArchiveFile& file, uint64_t offset, uint32_t signature) {
@@ -81,6 +84,8 @@ void ReadZip64End(ArchiveFile& file, uint64_t endAt, End& end) {
         Unreadable("its zip64 end record is cut short");
     }
     end.position = record;
+    end.zip64 = true;
+    end.zip64Shift = static_cast<int64_t>(record - Le(locator + 8, 8));
     end.split = end.split || Le(locator + 4, 4) != 0 || Le(locator + 16, 4) > 1 ||
                 Le(bytes + 16, 4) != 0 || Le(bytes + 20, 4) != 0 ||
                 Le(bytes + 24, 8) != Le(bytes + 32, 8);
@@ -320,6 +325,11 @@ Directory FromEnd(ArchiveFile& file, uint64_t at) {
         throw Failure{kUnsupported, "unsupported: it is one part of a split archive"};
     }
     int64_t prefix = Prefix(file, end);
+    if (end.zip64 && end.zip64Shift != prefix) {
+        Unreadable("its zip64 locator names byte " +
+                   std::to_string(end.position - static_cast<uint64_t>(end.zip64Shift)) +
+                   ", where its zip64 end record is not");
+    }
     Directory directory;
     DirectoryReader(file, directory).Read(end, prefix);
     if (prefix != 0) {
@@ -337,6 +347,10 @@ Directory FromEnd(ArchiveFile& file, uint64_t at) {
 Directory ReadDirectory(ArchiveFile& file) {
     std::vector<uint64_t> candidates = EndCandidates(file);
     if (candidates.empty()) {
+        // What starts as an archive and has no end is one cut short.
+        if (SignatureAt(file, 0, kLocalSignature)) {
+            throw Failure{kTruncated, "damaged: it ends early: its end record is missing"};
+        }
         throw Failure{kNoArchive, "not a zip archive"};
     }
     // The last end record that leads to a directory; if none does, what

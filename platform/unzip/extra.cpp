@@ -37,6 +37,10 @@ bool ReadZip64(const uint8_t* p, size_t size, const Zip64Needs& needs, ExtraFiel
         value = static_cast<std::remove_reference_t<decltype(value)>>(Le(p + at, bytes));
         at += bytes;
     };
+    if (out.zip64) {
+        return true;  // the first counts: a writer that gave this one a wrong size hid more behind
+                      // it
+    }
     out.zip64 = true;
     take(needs.size, 8, out.size);
     take(needs.packed, 8, out.packed);
