@@ -443,9 +443,12 @@ class FailureReason : public InFolder, public ::testing::WithParamInterface<Reas
 // on a line of its own, beside the target and the folder it was read from.
 TEST_P(FailureReason, NamesTheArchiveWithItsReason) {
     const ReasonCase& c = GetParam();
+    if (!InCopyWith(
+            [&](const std::string& bin) { WriteFakeExtractor(bin, c.status, 0, "o1.zip"); })) {
+        return;
+    }
     LoadCatalogue(kSmall);
     std::strcpy(InstDir, "e:\\");
-    WriteFakeExtractor(folder_.path(), c.status, 0, "o1.zip");
     std::string boxText;
     pm::QueueIdleStep([&] {
         HWND box = pm::FindWindowByTitle("Installation failed");

@@ -32,7 +32,8 @@ const std::string kCloseAndExit =
     "key Alt+F\n"
     "key e\n";
 
-enum class Extractor { Recording, SlowRecording, Real, Failing, Missing };
+// Placed: whatever the test put beside the copy of the program.
+enum class Extractor { Recording, SlowRecording, Real, Failing, Missing, Placed };
 
 // The real program finds the real extractor beside it; any other runs from
 // a copy, with the fake beside it, or with nothing.
@@ -54,6 +55,7 @@ std::string ProgramFor(Extractor extractor, const Sandbox& box) {
             break;
         case Extractor::Real:
         case Extractor::Missing:
+        case Extractor::Placed:
             break;
     }
     return program;
@@ -331,13 +333,15 @@ TEST_P(Faults, LeaveTheBootDriveAsItWas) {
     }
 }
 
-// An extractor that fails on its call number `failing` alone.
+// An extractor that fails on its call number `failing` alone, beside a copy
+// of the program.
 void WriteFailingOnce(const Sandbox& box, int failing) {
-    WriteFile(box.kit + "/unzip.exe",
+    std::string extractor = fs::path(CopyOfProgram(box, VOKINST)).parent_path() / "unzip.exe";
+    WriteFile(extractor,
               "#!/bin/sh\nn=$(($(cat calls 2>/dev/null || echo 0) + 1))\n"
               "echo $n >calls\n[ $n -eq " +
                   std::to_string(failing) + " ] && exit 2\nexit 0\n");
-    fs::permissions(box.kit + "/unzip.exe", fs::perms::owner_all);
+    fs::permissions(extractor, fs::perms::owner_all);
 }
 
 struct Sequence {
@@ -364,7 +368,7 @@ TEST_P(ExitStatus, FollowsTheLastInstallation) {
     const Sequence& c = GetParam();
     Sandbox box;
     WriteFailingOnce(box, c.failing);
-    ProgramRun run = RunSession(box, Extractor::Real,
+    ProgramRun run = RunSession(box, Extractor::Placed,
                                 kOpenInstall + "pick \"d\" in 105\n" + c.steps + kCloseAndExit);
     EXPECT_EQ(run.status, c.status) << run.output;
 }
@@ -423,16 +427,23 @@ std::string KitFor(const Sandbox& box, char drive) {
     for (const std::string& archive : DefaultArchives()) {
         WriteFile(kit + "/" + archive, "");
     }
-    WriteFakeExtractor(kit, "0");
     WriteFile(kit + "/session.txt", SessionOn(drive));
     return kit;
 }
 
-pid_t StartInstaller(const Sandbox& box, const std::string& kit) {
+// Both installers run one copy of the program, with the recording extractor
+// beside it.
+std::string RecordingProgram(const Sandbox& box) {
+    std::string program = CopyOfProgram(box, VOKINST);
+    WriteFakeExtractor(fs::path(program).parent_path(), "0");
+    return program;
+}
+
+pid_t StartInstaller(const Sandbox& box, const std::string& program, const std::string& kit) {
     std::vector<std::string> env = box.environment();
     env.insert(env.end(), {"PM_DRIVER=headless", "DISPLAY", "WAYLAND_DISPLAY",
                            "PM_SCRIPT=" + kit + "/session.txt"});
-    return StartProgram({VOKINST}, env, kit);
+    return StartProgram({program}, env, kit);
 }
 
 // Started together, each merges into what the other left: both merges are
@@ -444,8 +455,9 @@ TEST(TwoInstallers, NeitherLosesItsMerge) {
         Sandbox box;
         std::string kitD = KitFor(box, 'd');
         std::string kitE = KitFor(box, 'e');
-        pid_t d = StartInstaller(box, kitD);
-        pid_t e = StartInstaller(box, kitE);
+        std::string program = RecordingProgram(box);
+        pid_t d = StartInstaller(box, program, kitD);
+        pid_t e = StartInstaller(box, program, kitE);
         ASSERT_EQ(WaitForExit(d), 0);
         ASSERT_EQ(WaitForExit(e), 0);
         std::string sys = ReadFile(box.configSys());
@@ -513,12 +525,13 @@ TEST_P(WaitingInstaller, ShowsTheWaitAndMergesAfterIt) {
                          "wait \"Waiting for CONFIG.SYS\" 20\n"
                          "screenshot " +
                          shot + " \"Waiting for CONFIG.SYS\"\n" + c.steps + kCloseAndExit;
-    WriteFakeExtractor(box.kit, "0");
+    std::string program = CopyOfProgram(box, VOKINST);
+    WriteFakeExtractor(fs::path(program).parent_path(), "0");
     WriteFile(box.kit + "/session.txt", script);
     std::vector<std::string> env = box.environment();
     env.insert(env.end(), {"PM_DRIVER=headless", "DISPLAY", "WAYLAND_DISPLAY",
                            "PM_SCRIPT=" + box.kit + "/session.txt"});
-    pid_t installer = StartProgram({VOKINST}, env, box.kit);
+    pid_t installer = StartProgram({program}, env, box.kit);
 
     ASSERT_TRUE(WaitForFile(shot)) << "the dialog never showed";
     EXPECT_EQ(ReadFile(box.configSys()), kConfigSys);

@@ -126,7 +126,9 @@ std::string CopyOfProgram(const Sandbox& box, const std::string& program) {
     std::string bin = box.kit + "/../bin";
     fs::create_directories(bin);
     std::string copy = bin + "/" + fs::path(program).filename().string();
-    fs::copy_file(program, copy);
+    if (!Exists(copy)) {  // a copy that runs cannot be written again
+        fs::copy_file(program, copy);
+    }
     return copy;
 }
 

@@ -38,7 +38,7 @@ std::vector<std::string> DefaultArchives();  // required, then the default optio
 
 // A copy of the program in a folder bin/ of its own beside the kit, where a
 // fake extractor may be put: programs look for unzip.exe beside themselves,
-// never in the folder they are started in.
+// never in the folder they are started in. The copy is made once.
 std::string CopyOfProgram(const Sandbox& box, const std::string& program);
 
 // A fake extractor in the folder: it appends its arguments, each in [], as
