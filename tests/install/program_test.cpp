@@ -192,6 +192,41 @@ TEST(RealExtractor, PutsEveryFileOfTheArchivesOnTheDrive) {
     EXPECT_EQ(fs::file_size(box.drive('d') + "/vok/bin/vokrtlib.exe"), 5115857u);
 }
 
+// The files of the demo kit's archives that are not on the drive with the
+// CRC their archive gives, one line each, as Python's zipfile reads them.
+std::string NotOnTheDrive(const std::vector<std::string>& archives, const std::string& drive) {
+    std::vector<std::string> argv = {
+        "python3", "-c",
+        "import sys, zipfile, zlib\n"
+        "for a in sys.argv[2:]:\n"
+        "    for i in zipfile.ZipFile(a).infolist():\n"
+        "        if i.is_dir(): continue\n"
+        "        try: data = open(sys.argv[1] + '/' + i.filename, 'rb').read()\n"
+        "        except OSError: data = None\n"
+        "        if data is None or zlib.crc32(data) != i.CRC: print(a, i.filename)\n",
+        drive};
+    for (const std::string& archive : archives) {
+        argv.push_back(std::string(DEMO_KIT) + "/" + archive);
+    }
+    ProgramRun run = RunProgram(argv, {});
+    return run.status == 0 ? run.output : "python3 failed: " + run.output;
+}
+
+// The demo kit written again with every method the extractor decodes, each
+// archive with another, installed by the real program.
+TEST(RealExtractor, InstallsAKitWhoseArchivesUseEveryMethod) {
+    Sandbox box;
+    ProgramRun made =
+        RunProgram({"python3", METHOD_KIT, box.kit, "0", "8", "12", "14", "93", "95", "98"}, {});
+    ASSERT_EQ(made.status, 0) << made.output;
+    ProgramRun run = RunSession(box, Extractor::Real,
+                                kOpenInstall + "pick \"d\" in 105\n" + kStart + kCloseAndExit);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ExtractedArchives(box.drive('d')), Sorted(DefaultArchives()));
+    EXPECT_EQ(NotOnTheDrive(DefaultArchives(), box.drive('d')), "");
+    EXPECT_EQ(ReadFile(box.configSys()), Merged('d', 1));
+}
+
 // An extractor in the kit's folder, in any letter case, is never run: the
 // program's own extracts the files, or nothing is merged.
 TEST(RealExtractor, AnExtractorInTheKitIsNeverRun) {

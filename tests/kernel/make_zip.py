@@ -48,6 +48,8 @@ DOS_TIME = (12 << 11, ((2024 - 1980) << 9) | (1 << 5) | 1)  # 2024-01-01 12:00
 def entry_bytes(entry):
     if "zeros" in entry:
         return bytes(entry["zeros"])
+    if "bytes" in entry:  # from another program of the tests
+        return entry["bytes"]
     return entry.get("data", "").encode("utf-8", "surrogateescape")
 
 
@@ -204,4 +206,5 @@ def main():
     write(sys.argv[1], spec)
 
 
-main()
+if __name__ == "__main__":
+    main()
