@@ -22,7 +22,7 @@ ArchiveFile::ArchiveFile(int fd) : fd_(fd) {
 ArchiveFile::View ArchiveFile::Bytes(uint64_t offset, size_t want) {
     want = std::min(want, kWindow);
     uint64_t end = start_ + filled_;
-    bool held = offset >= start_ && (offset + want <= end || (end >= size_ && offset <= end));
+    bool held = offset >= start_ && offset <= end && (want <= end - offset || end >= size_);
     if (!held) {
         start_ = offset;
         filled_ = 0;

@@ -9,6 +9,12 @@
 
 namespace unzip {
 
+// Whether [offset, offset + size) lies within [0, limit), however large the
+// numbers an archive gives.
+inline bool Fits(uint64_t offset, uint64_t size, uint64_t limit) {
+    return offset <= limit && size <= limit - offset;
+}
+
 class ArchiveFile {
   public:
     // The descriptor stays the caller's.

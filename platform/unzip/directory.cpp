@@ -51,14 +51,15 @@ struct End {
 
 bool SignatureAt(ArchiveFile& file, uint64_t offset, uint32_t signature) {
     uint8_t bytes[4];
-    return offset + 4 <= file.size() && file.ReadAt(offset, bytes, 4) && Le(bytes, 4) == signature;
+    return Fits(offset, 4, file.size()) && file.ReadAt(offset, bytes, 4) &&
+           Le(bytes, 4) == signature;
 }
 
 // The zip64 end record that a locator at `locator` names: where it says, or
 // else right before the locator, where a copy with bytes in front of it
 // has it.
 uint64_t FindZip64End(ArchiveFile& file, uint64_t locator, uint64_t stated) {
-    if (stated + kZip64EndSize <= locator && SignatureAt(file, stated, kZip64EndSignature)) {
+    if (Fits(stated, kZip64EndSize, locator) && SignatureAt(file, stated, kZip64EndSignature)) {
         return stated;
     }
     if (locator >= kZip64EndSize) {
@@ -133,7 +134,7 @@ std::vector<uint64_t> EndCandidates(ArchiveFile& file) {
 // Where the directory starts: where the end record says, or right before
 // the end record, bytes in front of the archive having moved it.
 int64_t Prefix(ArchiveFile& file, const End& end) {
-    if (end.directoryOffset + end.directorySize <= end.position &&
+    if (Fits(end.directoryOffset, end.directorySize, end.position) &&
         (end.count == 0 || SignatureAt(file, end.directoryOffset, kCentralSignature))) {
         return 0;
     }
@@ -141,7 +142,7 @@ int64_t Prefix(ArchiveFile& file, const End& end) {
         SignatureAt(file, end.position - end.directorySize, kCentralSignature)) {
         return static_cast<int64_t>(end.position - end.directorySize - end.directoryOffset);
     }
-    if (end.directoryOffset + end.directorySize > file.size()) {
+    if (!Fits(end.directoryOffset, end.directorySize, file.size())) {
         throw Failure{kTruncated, "damaged: it ends early: its directory runs past the end"};
     }
     Unreadable("no directory at byte " + std::to_string(end.directoryOffset));

@@ -31,17 +31,16 @@ size_t FolderCharacters(const std::string& folder) {
 
 void CheckLocalHeader(ArchiveFile& file, Entry& entry) {
     uint8_t header[30];
-    if (!file.ReadAt(entry.header, header, sizeof header)) {
-        throw Failure{kTruncated, "damaged: it ends early: " + Quoted(entry) + " is cut off"};
-    }
-    if (header[0] != 'P' || header[1] != 'K' || header[2] != 3 || header[3] != 4) {
+    bool read = Fits(entry.header, sizeof header, file.size()) &&
+                file.ReadAt(entry.header, header, sizeof header);
+    if (!read || header[0] != 'P' || header[1] != 'K' || header[2] != 3 || header[3] != 4) {
         throw Failure{kSevereFormatError,
                       "damaged: its directory cannot be read: " + Quoted(entry) +
                           " has no local header at byte " + std::to_string(entry.header)};
     }
     uint64_t names = (header[26] | header[27] << 8) + (header[28] | header[29] << 8);
     entry.data = entry.header + sizeof header + names;
-    if (entry.data + entry.packed > file.size()) {
+    if (!Fits(entry.data, entry.packed, file.size())) {
         throw Failure{kTruncated, "damaged: it ends early: " + Quoted(entry) + " is cut off"};
     }
 }

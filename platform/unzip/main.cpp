@@ -28,14 +28,6 @@
 #include "target.h"
 
 namespace unzip {
-
-std::string shownArchive;
-
-void Complain(const std::string& message) {
-    std::fprintf(stderr, "unzip.exe: %s%s%s\n", shownArchive.c_str(),
-                 shownArchive.empty() ? "" : ": ", message.c_str());
-}
-
 namespace {
 
 std::string HostPath(const std::string& path) {
@@ -147,7 +139,7 @@ int main(int argc, char** argv) {
     // /etc/localtime again for every time it converts, some thirty times an
     // archive; named, the zone is read once.
     setenv("TZ", ":/etc/localtime", 0);
-    shownArchive = argv[1];
+    ShowArchiveAs(argv[1]);
     try {
         return Run(argv[1], argv[3]);
     } catch (const Failure& failure) {
