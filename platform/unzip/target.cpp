@@ -152,23 +152,32 @@ Target::Target(int root) : root_(root), umask_(umask(0)) {
 }
 
 Target::~Target() {
-    if (parent_ >= 0) {
-        close(parent_);
-    }
+    CloseFolders();
     close(root_);
 }
 
-int Target::Parent(const Path& path) {
-    Path parent(path.begin(), path.end() - 1);
-    if (parent_ < 0 || parent != parentPath_) {
-        if (parent_ >= 0) {
-            close(parent_);
-            parent_ = -1;
-        }
-        parent_ = OpenFolder(root_, parent);
-        parentPath_ = std::move(parent);
+void Target::CloseFolders() {
+    for (const auto& [path, fd] : open_) {
+        close(fd);
     }
-    return parent_;
+    open_.clear();
+}
+
+// Kept open, as an archive's files often come from folders in turn; few
+// enough that the descriptors never run out.
+int Target::Parent(const Path& path) {
+    constexpr size_t kKeptOpen = 256;
+    Path parent(path.begin(), path.end() - 1);
+    auto kept = open_.find(parent);
+    if (kept != open_.end()) {
+        return kept->second;
+    }
+    if (open_.size() >= kKeptOpen) {
+        CloseFolders();
+    }
+    int fd = OpenFolder(root_, parent);
+    open_.emplace(std::move(parent), fd);
+    return fd;
 }
 
 int Target::WriteFile(const Path& path, mode_t mode, const timespec times[2],

@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,11 @@ class Target {
         timespec times[2];
     };
     int Parent(const Path& path);
+    void CloseFolders();
 
     int root_;
     mode_t umask_;
-    Path parentPath_;
-    int parent_ = -1;
+    std::map<Path, int> open_;  // folders files were written into
     std::vector<Folder> folders_;
 };
 
