@@ -105,13 +105,19 @@ TEST_F(UnzipExeTest, ReplacesWhatIsThereWithoutWritingThroughIt) {
     EXPECT_EQ(Outside(), before);
 }
 
+// Found when the archive is checked, before anything is written, in any
+// letter case.
 TEST_F(UnzipExeTest, LinkAlreadyOnTheDriveLeadsNowhere) {
-    fs::create_symlink(outside, target + "/door");
-    MakeZip(kits + "/kit.zip", {{"door/through.txt", "through the link"}});
-    auto before = Outside();
-    RunResult result = UnzipExe("kit.zip");
-    EXPECT_EQ(result.status, 11) << result.errors;
-    EXPECT_EQ(Outside(), before);
+    fs::create_symlink(outside, target + "/Door");
+    for (const char* name : {"Door/through.txt", "DOOR/through.txt", "door/"}) {
+        SCOPED_TRACE(name);
+        MakeZip(kits + "/kit.zip", {kFirst, {name, "through the link"}});
+        auto before = Outside();
+        RunResult result = UnzipExe("kit.zip");
+        EXPECT_EQ(result.status, 11) << result.errors;
+        EXPECT_EQ(Outside(), before);
+        EXPECT_FALSE(PathExists(target + "/first.txt"));
+    }
 }
 
 time_t LocalTime(int year, int month, int day, int hour) {
