@@ -2,13 +2,17 @@
 // compressors write them.
 #include <bzlib.h>
 
+#include "codecs.h"
 #include "decode.h"
 
 namespace unzip {
 
 Decoded Bunzip2(EntrySource& in, ByteSink& out, uint64_t size) {
     bz_stream stream{};
-    if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) {
+    auto init = UNZIP_CODEC(kLibBz2, BZ2_bzDecompressInit);
+    auto decompress = UNZIP_CODEC(kLibBz2, BZ2_bzDecompress);
+    auto end = UNZIP_CODEC(kLibBz2, BZ2_bzDecompressEnd);
+    if (init(&stream, 0, 0) != BZ_OK) {
         return Decoded::Damaged;
     }
     uint8_t* buffer = OutputBuffer::Get();
@@ -26,7 +30,7 @@ Decoded Bunzip2(EntrySource& in, ByteSink& out, uint64_t size) {
         }
         stream.next_out = reinterpret_cast<char*>(buffer);
         stream.avail_out = OutputBuffer::kSize;
-        int result = BZ2_bzDecompress(&stream);
+        int result = decompress(&stream);
         size_t produced = OutputBuffer::kSize - stream.avail_out;
         full = stream.avail_out == 0;
         if ((result != BZ_OK && result != BZ_STREAM_END) || produced > size - done) {
@@ -40,18 +44,18 @@ Decoded Bunzip2(EntrySource& in, ByteSink& out, uint64_t size) {
                 outcome = done == size ? Decoded::Done : Decoded::Damaged;
                 break;
             }
-            BZ2_bzDecompressEnd(&stream);
+            end(&stream);
             unsigned left = stream.avail_in;
             char* next = stream.next_in;
             stream = bz_stream{};
-            if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) {
+            if (init(&stream, 0, 0) != BZ_OK) {
                 return Decoded::Damaged;
             }
             stream.next_in = next;
             stream.avail_in = left;
         }
     }
-    BZ2_bzDecompressEnd(&stream);
+    end(&stream);
     return outcome;
 }
 

@@ -191,17 +191,25 @@ void DecideKind(Entry& entry, uint32_t external, const ExtraFields& extra) {
     }
 }
 
+// Local time; the start of the hour is kept, as an archive's entries often
+// share it and the C library's conversion is slow. Summer time changes on
+// the hour.
 timespec DosTime(uint16_t time, uint16_t date) {
-    struct tm when {};
-    when.tm_year = (date >> 9) + 80;
-    when.tm_mon = ((date >> 5) & 0x0f) - 1;
-    when.tm_mday = date & 0x1f;
-    when.tm_hour = time >> 11;
-    when.tm_min = (time >> 5) & 0x3f;
-    when.tm_sec = (time & 0x1f) * 2;
-    when.tm_isdst = -1;
+    static uint32_t hourKept = ~0u;
+    static time_t hourStart = 0;
+    uint32_t hour = static_cast<uint32_t>(date) << 5 | time >> 11;
+    if (hour != hourKept) {
+        struct tm when {};
+        when.tm_year = (date >> 9) + 80;
+        when.tm_mon = ((date >> 5) & 0x0f) - 1;
+        when.tm_mday = date & 0x1f;
+        when.tm_hour = time >> 11;
+        when.tm_isdst = -1;
+        hourStart = mktime(&when);
+        hourKept = hour;
+    }
     timespec result{};
-    result.tv_sec = mktime(&when);
+    result.tv_sec = hourStart + ((time >> 5) & 0x3f) * 60 + (time & 0x1f) * 2;
     return result;
 }
 

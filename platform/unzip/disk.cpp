@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "names.h"
 #include "status.h"
 #include "target.h"
 
@@ -117,7 +118,8 @@ void DiskView::List(Node& node) {
     closedir(folder);
 }
 
-Path DiskView::Place(const Path& components, bool folder, const std::string& shown) {
+// The messages are made only for a failure.
+Path DiskView::Place(const Path& components, bool folder, const std::string& name) {
     Path onDisk;
     for (Node* at = target_; at->parent; at = at->parent) {
         onDisk.insert(onDisk.begin(), at->name);
@@ -128,18 +130,18 @@ Path DiskView::Place(const Path& components, bool folder, const std::string& sho
         bool needsFolder = !last || folder;
         Node* child = Child(*node, components[i]);
         if (node->bootRoot && IsBootFile(components[i])) {
-            throw Failure{kUnsafe, "refused as unsafe: entry \"" + shown +
+            throw Failure{kUnsafe, "refused as unsafe: entry \"" + Shown(name) +
                                        "\" would replace the boot drive's " + components[i]};
         }
         if (!child) {
             child = &Add(*node, components[i], needsFolder ? Kind::Folder : Kind::File, true);
         } else if (child->kind == Kind::Link && needsFolder) {
-            throw Failure{kUnsafe, "refused as unsafe: entry \"" + shown +
+            throw Failure{kUnsafe, "refused as unsafe: entry \"" + Shown(name) +
                                        "\": a link on the drive is in its way"};
         } else if (child->kind != Kind::Folder && needsFolder) {
-            InTheWay(shown, "a file is in the way");
+            InTheWay(Shown(name), "a file is in the way");
         } else if (child->kind == Kind::Folder && !needsFolder) {
-            InTheWay(shown, "a folder is in the way");
+            InTheWay(Shown(name), "a folder is in the way");
         } else if (!needsFolder) {
             child->kind = Kind::File;  // what was there is removed and made anew
         }

@@ -34,7 +34,8 @@ class DiskView {
     // on the view holds what the entry will make. Throws Failure: 11 for a
     // link in the way or a boot drive file, 50 for a file or folder in the
     // way of the other kind.
-    Path Place(const Path& components, bool folder, const std::string& shown);
+    // name is the entry's, for a message.
+    Path Place(const Path& components, bool folder, const std::string& name);
 
   private:
     enum class Kind { Folder, File, Link, Other };

@@ -70,7 +70,7 @@ void CheckEntry(ArchiveFile& file, DiskView& disk, const std::string& folder, En
         Refuse(entry, "makes a path of " + std::to_string(characters) + " characters, more than " +
                           std::to_string(kLongestPath));
     }
-    entry.onDisk = disk.Place(name.components, !isFile, Shown(entry.name));
+    entry.onDisk = disk.Place(name.components, !isFile, entry.name);
     if (isFile) {
         CheckLocalHeader(file, entry);
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "codecs.h"
 #include "decode.h"
 
 namespace unzip {
@@ -24,7 +25,7 @@ Decoded Run(lzma_stream& stream, EntrySource& in, ByteSink& out, uint64_t size) 
         }
         stream.next_out = buffer;
         stream.avail_out = OutputBuffer::kSize;
-        lzma_ret result = lzma_code(&stream, action);
+        lzma_ret result = UNZIP_CODEC(kLibLzma, lzma_code)(&stream, action);
         size_t produced = OutputBuffer::kSize - stream.avail_out;
         if (produced > size - done) {
             return Decoded::Damaged;
@@ -45,7 +46,7 @@ Decoded Run(lzma_stream& stream, EntrySource& in, ByteSink& out, uint64_t size) 
 
 class Stream {
   public:
-    ~Stream() { lzma_end(&stream); }
+    ~Stream() { UNZIP_CODEC(kLibLzma, lzma_end)(&stream); }
     lzma_stream stream = LZMA_STREAM_INIT;
 };
 
@@ -64,7 +65,8 @@ Decoded UnLzma(EntrySource& in, ByteSink& out, uint64_t size) {
         return Decoded::Damaged;
     }
     lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
-    if (lzma_properties_decode(&filters[0], nullptr, header + 4, 5) != LZMA_OK) {
+    if (UNZIP_CODEC(kLibLzma, lzma_properties_decode)(&filters[0], nullptr, header + 4, 5) !=
+        LZMA_OK) {
         return Decoded::Damaged;
     }
     auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
@@ -77,7 +79,7 @@ Decoded UnLzma(EntrySource& in, ByteSink& out, uint64_t size) {
     options->ext_size_high = static_cast<uint32_t>(size >> 32);
     filters[0].id = LZMA_FILTER_LZMA1EXT;
     Stream coder;
-    lzma_ret ready = lzma_raw_decoder(&coder.stream, filters);
+    lzma_ret ready = UNZIP_CODEC(kLibLzma, lzma_raw_decoder)(&coder.stream, filters);
     free(options);
     if (ready != LZMA_OK) {
         return Decoded::Damaged;
@@ -87,7 +89,8 @@ Decoded UnLzma(EntrySource& in, ByteSink& out, uint64_t size) {
 
 Decoded UnXz(EntrySource& in, ByteSink& out, uint64_t size) {
     Stream coder;
-    if (lzma_stream_decoder(&coder.stream, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK) {
+    if (UNZIP_CODEC(kLibLzma, lzma_stream_decoder)(&coder.stream, UINT64_MAX, LZMA_CONCATENATED) !=
+        LZMA_OK) {
         return Decoded::Damaged;
     }
     return Run(coder.stream, in, out, size);

@@ -2,62 +2,20 @@
 // here from what the central directory said, then the entry's compressed
 // bytes, then an end record. It never sees the archive itself, so nothing it
 // would read differently can matter. libarchive pulls in libraries of its
-// own; where it is not linked in, it is loaded only when an entry needs it.
+// own; where it is not linked in, it is loaded only when an entry needs it
+// (codecs.h).
 #include <archive.h>
 #include <archive_entry.h>
-#include <dlfcn.h>
 
 #include <optional>
 #include <string>
 
+#include "codecs.h"
 #include "decode.h"
 #include "status.h"
 
 namespace unzip {
 namespace {
-
-struct ArchiveCalls {
-    archive* (*readNew)();
-    int (*supportZipStreamable)(archive*);
-    int (*open)(archive*, void*, archive_open_callback*, archive_read_callback*,
-                archive_close_callback*);
-    int (*nextHeader)(archive*, archive_entry**);
-    la_ssize_t (*readData)(archive*, void*, size_t);
-    int (*free)(archive*);
-};
-
-#ifdef UNZIP_ARCHIVE_LINKED
-const ArchiveCalls* Calls() {
-    static const ArchiveCalls calls{archive_read_new,  archive_read_support_format_zip_streamable,
-                                    archive_read_open, archive_read_next_header,
-                                    archive_read_data, archive_read_free};
-    return &calls;
-}
-#else
-template <typename Function>
-bool Find(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
-const ArchiveCalls* Load() {
-    static ArchiveCalls calls;
-    void* library = dlopen("libarchive.so.13", RTLD_NOW | RTLD_LOCAL);
-    bool found =
-        library && Find(library, "archive_read_new", calls.readNew) &&
-        Find(library, "archive_read_support_format_zip_streamable", calls.supportZipStreamable) &&
-        Find(library, "archive_read_open", calls.open) &&
-        Find(library, "archive_read_next_header", calls.nextHeader) &&
-        Find(library, "archive_read_data", calls.readData) &&
-        Find(library, "archive_read_free", calls.free);
-    return found ? &calls : nullptr;
-}
-
-const ArchiveCalls* Calls() {
-    static const ArchiveCalls* calls = Load();
-    return calls;
-}
-#endif
 
 void Put(std::string& out, uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
@@ -124,32 +82,31 @@ la_ssize_t ReadFeed(archive*, void* client, const void** block) {
 
 class Reader {
   public:
-    explicit Reader(const ArchiveCalls& calls) : calls_(calls), archive_(calls.readNew()) {}
+    Reader() : archive_(UNZIP_CODEC(kLibArchive, archive_read_new)()) {}
     ~Reader() {
         if (archive_) {
-            calls_.free(archive_);
+            UNZIP_CODEC(kLibArchive, archive_read_free)(archive_);
         }
     }
     archive* get() const { return archive_; }
 
   private:
-    const ArchiveCalls& calls_;
     archive* archive_;
 };
 
 }  // namespace
 
 Decoded UnPpmd(const Entry& entry, EntrySource& in, ByteSink& out) {
-    const ArchiveCalls* calls = Calls();
-    if (!calls) {
-        return Decoded::Damaged;
-    }
-    Reader reader(*calls);
+    auto readData = UNZIP_CODEC(kLibArchive, archive_read_data);
+    Reader reader;
     Feed feed{LocalHeader(entry), in};
     archive_entry* header = nullptr;
-    if (!reader.get() || calls->supportZipStreamable(reader.get()) != ARCHIVE_OK ||
-        calls->open(reader.get(), &feed, nullptr, ReadFeed, nullptr) != ARCHIVE_OK ||
-        calls->nextHeader(reader.get(), &header) != ARCHIVE_OK) {
+    if (!reader.get() ||
+        UNZIP_CODEC(kLibArchive, archive_read_support_format_zip_streamable)(reader.get()) !=
+            ARCHIVE_OK ||
+        UNZIP_CODEC(kLibArchive, archive_read_open)(reader.get(), &feed, nullptr, ReadFeed,
+                                                    nullptr) != ARCHIVE_OK ||
+        UNZIP_CODEC(kLibArchive, archive_read_next_header)(reader.get(), &header) != ARCHIVE_OK) {
         if (feed.failure) {
             throw *feed.failure;
         }
@@ -158,7 +115,7 @@ Decoded UnPpmd(const Entry& entry, EntrySource& in, ByteSink& out) {
     uint8_t* buffer = OutputBuffer::Get();
     uint64_t done = 0;
     for (;;) {
-        la_ssize_t got = calls->readData(reader.get(), buffer, OutputBuffer::kSize);
+        la_ssize_t got = readData(reader.get(), buffer, OutputBuffer::kSize);
         if (feed.failure) {
             throw *feed.failure;
         }

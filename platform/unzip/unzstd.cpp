@@ -1,13 +1,17 @@
 // Zstandard, by libzstd: frames one after another make one entry.
 #include <zstd.h>
 
+#include "codecs.h"
 #include "decode.h"
 
 namespace unzip {
 
 Decoded UnZstd(EntrySource& in, ByteSink& out, uint64_t size) {
-    static ZSTD_DCtx* context = ZSTD_createDCtx();
-    if (!context || ZSTD_isError(ZSTD_DCtx_reset(context, ZSTD_reset_session_only))) {
+    auto isError = UNZIP_CODEC(kLibZstd, ZSTD_isError);
+    auto decompress = UNZIP_CODEC(kLibZstd, ZSTD_decompressStream);
+    static ZSTD_DCtx* context = UNZIP_CODEC(kLibZstd, ZSTD_createDCtx)();
+    if (!context ||
+        isError(UNZIP_CODEC(kLibZstd, ZSTD_DCtx_reset)(context, ZSTD_reset_session_only))) {
         return Decoded::Damaged;
     }
     uint8_t* buffer = OutputBuffer::Get();
@@ -25,9 +29,9 @@ Decoded UnZstd(EntrySource& in, ByteSink& out, uint64_t size) {
             input = ZSTD_inBuffer{view.data, view.size, 0};
         }
         ZSTD_outBuffer output{buffer, OutputBuffer::kSize, 0};
-        pending = ZSTD_decompressStream(context, &output, &input);
+        pending = decompress(context, &output, &input);
         full = output.pos == output.size;
-        if (ZSTD_isError(pending) || output.pos > size - done) {
+        if (isError(pending) || output.pos > size - done) {
             return Decoded::Damaged;
         }
         out.Write(buffer, output.pos);
