@@ -45,15 +45,16 @@ int Update(BootFiles& files, char* dir, int update) {
     if (!FindConfigSys(files, configSys, sizeof configSys) || cfg.Load(configSys) != 0) {
         return 1;
     }
+    // CONFIG.VOK holds CONFIG.SYS's lines, so it is as private as CONFIG.SYS.
     if (update) {
-        if (cfg.Save(files.configVok) != 0) {
+        if (cfg.Save(files.configVok, configSys) != 0) {
             return 1;
         }
         cfg.Modify(dir);
         return cfg.Save(configSys);
     }
     cfg.Modify(dir);
-    return cfg.Save(files.configVok);
+    return cfg.Save(files.configVok, configSys);
 }
 
 }  // namespace

@@ -308,11 +308,13 @@ std::string AllText(HWND hwnd) {
     return text;
 }
 
-// Runs in the extractor's folder, so that spawnl finds the fake first.
+// Runs in the extractor's folder, so that spawnl finds the fake first; the
+// folder is drive E:.
 class InFolder : public WindowSystem {
   protected:
     TempDir folder_{"vok-install"};
     ScopedCwd inFolder_{folder_.path()};
+    ScopedEnv drives_{"PM_DRIVES", "e=" + folder_.path()};
 };
 
 struct ExtractionCase {

@@ -49,7 +49,7 @@ ULONG FromList(PVOID pv, PFILEPIECE aPieces, ULONG cMax) {
 }
 
 APIRET Replace(const std::string& name, PieceList list) {
-    return DosReplaceHostFile(name.c_str(), FromList, &list);
+    return DosReplaceHostFile(name.c_str(), nullptr, FromList, &list);
 }
 
 APIRET Replace(const std::string& name, const std::string& bytes) {
@@ -260,7 +260,7 @@ TEST_F(ReplaceTest, AKillWhileWritingLeavesNothingBehind) {
             aPieces[0] = {"a piece of the new file\r\n", 25};
             return 1;
         };
-        DosReplaceHostFile(target.c_str(), killHalfWay, nullptr);
+        DosReplaceHostFile(target.c_str(), nullptr, killHalfWay, nullptr);
         std::_Exit(1);
     }
     int status = 0;

@@ -29,10 +29,12 @@ class ConfigSys {
     // byte, or a read fails.
     int Load(char* name);
     // Replaces the file with the file lines, each ended by CR LF, as a whole
-    // or not at all; a link of that name is itself replaced. Non-zero on
-    // failure, with the old file untouched; also when this process may not
-    // write the old file, or its owner, group or ACL cannot be kept.
-    int Save(char* name);
+    // or not at all, and durably; a link of that name is itself replaced. A
+    // new file gets the owner, group, mode and ACL of model when one is
+    // given. Non-zero on failure, with the old file untouched; also when this
+    // process may not write the old file, or its owner, group or ACL (or the
+    // model's) cannot be kept.
+    int Save(char* name, const char* model = nullptr);
 
     // Applies every directive line to the file lines.
     int Modify(char* dir);
