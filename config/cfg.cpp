@@ -283,7 +283,7 @@ int ConfigSys::Load(char* name) {
 
 int ConfigSys::Save(char* name, const char* model) {
     LinePieces pieces{first};
-    return DosReplaceHostFile(name, model, PiecesOfLines, &pieces) == NO_ERROR ? 0 : 1;
+    return static_cast<int>(DosReplaceHostFile(name, model, PiecesOfLines, &pieces));
 }
 
 int ConfigSys::Modify(char* dir) {

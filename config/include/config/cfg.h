@@ -31,9 +31,9 @@ class ConfigSys {
     // Replaces the file with the file lines, each ended by CR LF, as a whole
     // or not at all, and durably; a link of that name is itself replaced. A
     // new file gets the owner, group, mode and ACL of model when one is
-    // given. Non-zero on failure, with the old file untouched; also when this
-    // process may not write the old file, or its owner, group or ACL (or the
-    // model's) cannot be kept.
+    // given. Non-zero on failure (DosReplaceHostFile's error), with the old
+    // file untouched; also when this process may not write the old file, or
+    // its owner, group or ACL (or the model's) cannot be kept.
     int Save(char* name, const char* model = nullptr);
 
     // Applies every directive line to the file lines.
