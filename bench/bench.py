@@ -25,7 +25,7 @@ TARGET = "D:\\"
 TITLE = "VOK Installer - Beta 1"
 WELCOME = "Welcome to the VOK software installer"
 HELPERS = ["vok_core_bench", "vok-xstart", "vok-run", "vok-floor-x", "vok-floor-xcb",
-           "vok-floor-sdl", "vok-installing", "vok-merge", "unzip_exe"]
+           "vok-floor-sdl", "vok-installing", "vok-merge", "vok-nosync", "unzip_exe"]
 DEPS = ["libbenchmark-dev", "libxdamage-dev", "yad", "zenity", "xvfb", "x11-utils", "unzip",
         "valgrind", "strace", "dpkg-dev"]
 
@@ -360,7 +360,7 @@ def gtk_start(peer, cold):
     return spec
 
 
-def scripted_install(b):
+def scripted_install(b, synced=True):
     kit = b.fixtures.kit(12)
     box = sandbox(b, kit, "scripted")
 
@@ -371,6 +371,8 @@ def scripted_install(b):
 
     env = driver_env("headless", drive_env(box))
     env["PM_SCRIPT"] = b.fixtures.install_script
+    if not synced:
+        env["LD_PRELOAD"] = b.tree("vok-nosync.so")
     return timed(b, [b.package("vokinst")], env=env, cwd=os.path.join(box, "kit"), check=check)
 
 
@@ -540,6 +542,7 @@ RUNS = [
     Run("zenity-cold", "startup", DEBIAN, gtk_start("zenity", True)),
 
     Run("scripted", "install", PACKAGE, scripted_install),
+    Run("scripted-nosync", "install", PACKAGE, lambda b: scripted_install(b, synced=False)),
     Run("installing12", "install", TREE, installing_dialog(12)),
     Run("installing100", "install", TREE, installing_dialog(100)),
     Run("installing400", "install", TREE, installing_dialog(400)),
@@ -678,6 +681,9 @@ def install_figures():
                loop12),
         Figure(s, "  scripted installation / unzip loop", ratio(wall("scripted"), wall("loop12")),
                "×", goal=0.7),
+        Figure(s, "  the same without its syncfs", wall("scripted-nosync"), "ms"),
+        Figure(s, "  with / without its syncfs", ratio(wall("scripted"), wall("scripted-nosync")),
+               "×"),
         Figure(s, "Installing dialog alone (headless)", wall("installing12"), "ms", loop12),
         Figure(s, "  Installing dialog / unzip loop",
                ratio(wall("installing12"), wall("loop12")), "×", goal=1.0),
