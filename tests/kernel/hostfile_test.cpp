@@ -246,29 +246,6 @@ struct RefusalCase {
     bool ownedByAnother;
 };
 
-// The folders above path made passable for every user while it lives, so
-// that a child running as nobody reaches the file and is refused, if at
-// all, for the file's own sake.
-class PassableForAll {
-  public:
-    explicit PassableForAll(const fs::path& path) {
-        for (fs::path at = path.parent_path(); at != at.root_path(); at = at.parent_path()) {
-            struct stat info = StatOf(at);
-            if ((info.st_mode & S_IXOTH) == 0 && chmod(at.c_str(), info.st_mode | S_IXOTH) == 0) {
-                changed_.push_back({at, info.st_mode & 07777});
-            }
-        }
-    }
-    ~PassableForAll() {
-        for (const auto& [path, mode] : changed_) {
-            chmod(path.c_str(), mode);
-        }
-    }
-
-  private:
-    std::vector<std::pair<fs::path, mode_t>> changed_;
-};
-
 TEST_F(ReplaceTest, RefusesWhatAPlainWriteCouldNotDo) {
     const RefusalCase cases[] = {
         {"ReadOnly", 0444, false},
