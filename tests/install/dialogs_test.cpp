@@ -505,6 +505,27 @@ TEST_P(KitCheck, NamesTheFolderAndEveryArchiveNotThere) {
 INSTANTIATE_TEST_SUITE_P(Kits, KitCheck, ::testing::ValuesIn(kKitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The bar counts in signed 32-bit numbers; a kit of 3 GiB still shows the
+// share of its bytes done.
+TEST_F(InFolder, AKitOfMoreThan2GiBShowsItsPercentages) {
+    LoadCatalogue({"[required=3]", "1073741824=r1.zip=First;y", "1073741824=r2.zip=Second;y",
+                   "1073741824=r3.zip=Third;y", "[optional=0]"});
+    std::strcpy(InstDir, "e:\\");
+    WriteFakeExtractor(folder_.path(), "0", 0.2);
+    pm::EnableTextLog(true);
+    ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE,
+                             IDD_INSTALLING, nullptr);
+    pm::EnableTextLog(false);
+    std::vector<std::string> shown;
+    for (const pm::TextDraw& t : pm::TakeTextLog()) {
+        if (!t.text.empty() && t.text.back() == '%' && (shown.empty() || shown.back() != t.text)) {
+            shown.push_back(t.text);
+        }
+    }
+    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(shown, (std::vector<std::string>{"0%", "33%", "66%"}));
+}
+
 TEST_F(InFolder, EmptyQueueEndsAtOnceWithZero) {
     LoadCatalogue({"[required=0]", "[optional=1]", "10=o1.zip=First optional;n"});
     WriteFakeExtractor(folder_.path(), "0");
