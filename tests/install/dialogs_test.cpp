@@ -526,6 +526,28 @@ TEST_F(InFolder, AKitOfMoreThan2GiBShowsItsPercentages) {
     EXPECT_EQ(shown, (std::vector<std::string>{"0%", "33%", "66%"}));
 }
 
+// Files that cannot be made durable must not be named in CONFIG.SYS: a sync
+// that fails, here of a drive that does not exist, fails the installation.
+TEST_F(InFolder, ASyncThatFailsFailsTheInstallation) {
+    LoadCatalogue(kSmall);
+    std::strcpy(InstDir, "q:\\");
+    WriteFakeExtractor(folder_.path(), "0");
+    std::string boxText;
+    pm::QueueIdleStep([&] {
+        HWND box = pm::FindWindowByTitle("Installation failed");
+        if (box) {
+            boxText = AllText(box);
+            WinDismissDlg(box, MBID_OK);
+        }
+        return box != NULLHANDLE;
+    });
+    ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE,
+                             IDD_INSTALLING, nullptr);
+    EXPECT_EQ(result, 0u);
+    EXPECT_NE(Words(boxText).find("could not all be written to the disk"), std::string::npos)
+        << boxText;
+}
+
 TEST_F(InFolder, EmptyQueueEndsAtOnceWithZero) {
     LoadCatalogue({"[required=0]", "[optional=1]", "10=o1.zip=First optional;n"});
     WriteFakeExtractor(folder_.path(), "0");
