@@ -121,7 +121,7 @@ bool Grow(FileBytes& file, std::size_t more) {
 
 // One byte of room is always left, for the terminator of the last line. Once
 // the buffer is full, a read into a small probe tells whether that was all.
-bool ReadToEnd(HHOSTFILE hf, FileBytes& file) {
+APIRET ReadToEnd(HHOSTFILE hf, FileBytes& file) {
     char probe[4096];
     for (;;) {
         bool full = file.size + 1 >= file.room;
@@ -130,11 +130,11 @@ bool ReadToEnd(HHOSTFILE hf, FileBytes& file) {
                          : DosReadHostFile(hf, file.data.get() + file.size,
                                            static_cast<ULONG>(file.room - file.size - 1), &count);
         if (rc != NO_ERROR || count == 0) {
-            return rc == NO_ERROR;
+            return rc;
         }
         if (full) {
             if (!Grow(file, count)) {
-                return false;
+                return ERROR_FILE_TOO_LARGE;
             }
             std::memcpy(file.data.get() + file.size, probe, count);
         }
@@ -144,11 +144,11 @@ bool ReadToEnd(HHOSTFILE hf, FileBytes& file) {
 
 // Only a regular file of a sensible size is read, never through a link, and
 // the open never waits on a FIFO or a device.
-bool ReadWhole(const char* name, FileBytes& file) {
+APIRET ReadWhole(const char* name, FileBytes& file) {
     OpenFile open;
     ULONG size = 0;
-    if (DosOpenHostFile(name, ConfigSys::kMaxFileBytes, &open.hf, &size) != NO_ERROR) {
-        return false;
+    if (APIRET rc = DosOpenHostFile(name, ConfigSys::kMaxFileBytes, &open.hf, &size)) {
+        return rc;
     }
     file.room = static_cast<std::size_t>(size) + 1;
     file.data.reset(new char[file.room]);
@@ -260,9 +260,12 @@ int ConfigSys::LoadModifyLine(char* line) {
 int ConfigSys::Load(char* name) {
     ReleaseFileLines();
     FileBytes file;
+    if (APIRET rc = ReadWhole(name, file)) {
+        return static_cast<int>(rc);
+    }
     // A zero byte cannot be held in a line; saving would cut the line there.
-    if (!ReadWhole(name, file) || std::memchr(file.data.get(), '\0', file.size)) {
-        return 1;
+    if (std::memchr(file.data.get(), '\0', file.size)) {
+        return ERROR_INVALID_DATA;
     }
     if (file.size > 0 && file.data[file.size - 1] == '\x1a') {
         --file.size;

@@ -4,6 +4,7 @@
 #include "pm/types.h"
 
 #define NO_ERROR 0
+#define ERROR_FILE_NOT_FOUND 2
 #define ERROR_INVALID_DRIVE 15
 #define ERROR_INVALID_PARAMETER 87
 #define ERROR_PATH_NOT_FOUND 3
@@ -12,10 +13,12 @@
 #define ERROR_BUFFER_OVERFLOW 111
 #define ERROR_WRITE_FAULT 29
 #define ERROR_READ_FAULT 30
+#define ERROR_INVALID_DATA 13
 #define ERROR_LOCK_VIOLATION 33
 #define ERROR_DISK_FULL 112
 #define ERROR_NOT_SUPPORTED 50
 #define ERROR_FILE_TOO_LARGE 223
+#define ERROR_NOT_A_FILE 1101
 #define ERROR_RESOURCE_NOT_FOUND 1627
 
 #define QSV_BOOT_DRIVE 5
@@ -101,12 +104,15 @@ APIRET DosReplaceHostFile(PCSZ pszHostName, PCSZ pszModel, PFNFILEPIECES pfnPiec
 
 // Reading a host file: only a regular file of at most cbMax bytes, opened
 // without waiting on a FIFO or a device and not through a symbolic link of
-// its name. *pcbSize is its size when opened. ERROR_PATH_NOT_FOUND when it
-// does not exist, ERROR_FILE_TOO_LARGE when it is larger, ERROR_ACCESS_DENIED
-// when it may not be read or is no regular file.
+// its name. *pcbSize is its size when opened. Refused with
+// ERROR_FILE_NOT_FOUND when it, or a folder on its way, does not exist;
+// ERROR_NOT_A_FILE when it is a folder, FIFO, device, socket or symbolic
+// link; ERROR_FILE_TOO_LARGE when it holds more than cbMax bytes;
+// ERROR_ACCESS_DENIED when this process may not read it.
 typedef LHANDLE HHOSTFILE;
 APIRET DosOpenHostFile(PCSZ pszHostName, ULONG cbMax, HHOSTFILE* phf, PULONG pcbSize);
 // Reads at most cbRead bytes; *pcbActual is 0 at the end of the file.
+// ERROR_READ_FAULT when the read fails.
 APIRET DosReadHostFile(HHOSTFILE hf, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
 APIRET DosCloseHostFile(HHOSTFILE hf);
 

@@ -83,12 +83,15 @@ APIRET DosOpenHostFile(PCSZ pszHostName, ULONG cbMax, HHOSTFILE* phf, PULONG pcb
             *phf = static_cast<HHOSTFILE>(file.fd.Release()) + 1;
             return NO_ERROR;
         case HostOpen::Missing:
-            return ERROR_PATH_NOT_FOUND;
+            return ERROR_FILE_NOT_FOUND;
+        case HostOpen::NotAFile:
+            return ERROR_NOT_A_FILE;
         case HostOpen::TooLarge:
             return ERROR_FILE_TOO_LARGE;
-        default:
-            return ERROR_ACCESS_DENIED;
+        case HostOpen::Denied:
+            break;
     }
+    return ERROR_ACCESS_DENIED;
 }
 
 APIRET DosReadHostFile(HHOSTFILE hf, PVOID pBuffer, ULONG cbRead, PULONG pcbActual) {
