@@ -159,13 +159,33 @@ TEST_F(UnzipExeTest, ReplacesWhatIsThereWithoutWritingThroughIt) {
     EXPECT_EQ(Outside(), before);
 }
 
+// A folder link is never followed, out of the target or within it: one to
+// a sibling folder, say planted by something a kit ran, could otherwise
+// put a file where the archive never named it.
 TEST_F(UnzipExeTest, LinkAlreadyOnTheDriveLeadsNowhere) {
-    fs::create_symlink(outside, target + "/door");
-    MakeZip(kits + "/kit.zip", {{"door/through.txt", "through the link"}});
-    auto before = Outside();
-    RunResult result = UnzipExe("kit.zip");
-    EXPECT_EQ(result.status, 11) << result.errors;
-    EXPECT_EQ(Outside(), before);
+    MakeFolders(target + "/sibling");
+    const std::pair<const char*, std::string> links[] = {{"out", outside}, {"within", "sibling"}};
+    for (const auto& [label, to] : links) {
+        SCOPED_TRACE(label);
+        fs::remove(target + "/door");
+        fs::create_symlink(to, target + "/door");
+        MakeZip(kits + "/kit.zip", {{"door/through.txt", "through the link"}});
+        auto before = Outside();
+        RunResult result = UnzipExe("kit.zip");
+        EXPECT_EQ(result.status, 11) << result.errors;
+        EXPECT_EQ(Outside(), before);
+        EXPECT_FALSE(PathExists(target + "/sibling/through.txt"));
+    }
+}
+
+// Under a file-size limit the file that does not fit is a write error, as
+// on a full disk: status 50, and no truncated file is left.
+TEST_F(UnzipExeTest, AFileSizeLimitIsAnOrdinaryWriteError) {
+    MakeZip(kits + "/kit.zip", {{"small.txt", "fits"}, {"large.bin", std::string(65536, 'x')}});
+    RunResult result =
+        kerneltest::Run({"prlimit", "--fsize=16384", UNZIP_EXE, "kit.zip", "-d", "e:\\"});
+    EXPECT_EQ(result.status, 50) << result.errors;
+    EXPECT_EQ(TreeBelow(target), std::vector<std::string>{"small.txt"});
 }
 
 time_t LocalTime(int year, int month, int day, int hour) {
