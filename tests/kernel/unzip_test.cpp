@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <linux/landlock.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -176,6 +180,19 @@ TEST_F(UnzipExeTest, LinkAlreadyOnTheDriveLeadsNowhere) {
         EXPECT_EQ(Outside(), before);
         EXPECT_FALSE(PathExists(target + "/sibling/through.txt"));
     }
+}
+
+// unzip.exe's Landlock rules in force: a program that takes them may still
+// make a file in its folder, and nowhere else, whatever the permissions say.
+TEST_F(UnzipExeTest, LandlockKeepsTheWritesInTheTargetFolder) {
+    if (syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) <= 0) {
+        GTEST_SKIP() << "the kernel has no Landlock";
+    }
+    RunResult result = kerneltest::Run({CONFINED, target, outside});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "restricted\nmade\n" + std::string(std::strerror(EACCES)) + "\n");
+    EXPECT_TRUE(PathExists(target + "/made.txt"));
+    EXPECT_FALSE(PathExists(outside + "/made.txt"));
 }
 
 // Under a file-size limit the file that does not fit is a write error, as
