@@ -9,6 +9,8 @@
 #include "zipwalk.h"
 
 using namespace methodstest;
+using encoders::ReadZip;
+using encoders::ZipEntry;
 
 namespace {
 

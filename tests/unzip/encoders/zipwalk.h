@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace methodstest {
+namespace encoders {
 
 struct ZipEntry {
     std::string name;
@@ -24,4 +24,4 @@ std::vector<ZipEntry> ReadZip(const std::string& path);
 // programs that extract it.
 void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries);
 
-}  // namespace methodstest
+}  // namespace encoders

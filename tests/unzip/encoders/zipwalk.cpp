@@ -4,7 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace methodstest {
+namespace encoders {
 
 namespace {
 
@@ -115,4 +115,4 @@ void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
     }
 }
 
-}  // namespace methodstest
+}  // namespace encoders
