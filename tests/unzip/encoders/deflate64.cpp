@@ -58,43 +58,66 @@ void PutMatch(BitWriter& out, size_t length, size_t distance) {
 
 }  // namespace
 
+void Deflate64Writer::FixedBlock(bool last) {
+    out_.Put(last, 1);
+    out_.Put(1, 2);
+}
+
+void Deflate64Writer::Literal(unsigned symbol) {
+    PutLiteralCode(out_, symbol);
+}
+
+void Deflate64Writer::Match(size_t length, size_t distance) {
+    PutMatch(out_, length, distance);
+}
+
+void Deflate64Writer::EndBlock() {
+    PutLiteralCode(out_, 256);
+}
+
+void Deflate64Writer::StoredBlock(const uint8_t* data, size_t size, bool last) {
+    out_.Put(last, 1);
+    out_.Put(0, 2);
+    out_.Align();
+    out_.Put(static_cast<uint32_t>(size), 16);
+    out_.Put(static_cast<uint32_t>(~size) & 0xffff, 16);
+    for (size_t i = 0; i < size; ++i) {
+        out_.Put(data[i], 8);
+    }
+}
+
 Bytes Deflate64Fixed(const Bytes& data) {
     MatchFinder finder(data, 65536, 3, 65538);
-    BitWriter out;
+    Deflate64Writer out;
     size_t piece = 0;
-    for (size_t start = 0; start < data.size() || start == 0; start += kPiece, ++piece) {
+    for (size_t start = 0;; start += kPiece, ++piece) {
         size_t end = std::min(start + kPiece, data.size());
-        out.Put(end == data.size() ? 1 : 0, 1);
+        bool last = end == data.size();
         if (piece % 3 == 2) {
-            out.Put(0, 2);
-            out.Align();
-            out.Put(static_cast<uint32_t>(end - start), 16);
-            out.Put(static_cast<uint32_t>(~(end - start)) & 0xffff, 16);
+            out.StoredBlock(data.data() + start, end - start, last);
             for (size_t at = start; at < end; ++at) {
-                out.Put(data[at], 8);
                 finder.Skip(at);
             }
-            continue;
-        }
-        out.Put(1, 2);
-        for (size_t at = start; at < end;) {
-            Match match = finder.Find(at, end);
-            if (match.length == 0) {
-                PutLiteralCode(out, data[at++]);
-                continue;
+        } else {
+            out.FixedBlock(last);
+            for (size_t at = start; at < end;) {
+                Match match = finder.Find(at, end);
+                if (match.length == 0) {
+                    out.Literal(data[at++]);
+                    continue;
+                }
+                out.Match(match.length, match.distance);
+                for (size_t i = 1; i < match.length; ++i) {
+                    finder.Skip(at + i);
+                }
+                at += match.length;
             }
-            PutMatch(out, match.length, match.distance);
-            for (size_t i = 1; i < match.length; ++i) {
-                finder.Skip(at + i);
-            }
-            at += match.length;
+            out.EndBlock();
         }
-        PutLiteralCode(out, 256);
-        if (end == data.size()) {
-            break;
+        if (last) {
+            return out.Take();
         }
     }
-    return out.Take();
 }
 
 }  // namespace encoders

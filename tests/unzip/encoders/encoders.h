@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "bitwriter.h"
+
 namespace encoders {
 
 using Bytes = std::vector<uint8_t>;
@@ -16,6 +18,23 @@ Bytes Shrink(const Bytes& data, unsigned maxCode = 8192);
 Bytes Reduce(const Bytes& data, int factor);
 // flags: bit 1 the 8 KiB window, bit 2 the literal tree.
 Bytes Implode(const Bytes& data, uint16_t flags);
+
+// Deflate64 blocks token by token: fixed-code blocks and stored ones.
+class Deflate64Writer {
+  public:
+    void FixedBlock(bool last);
+    // A byte, or any symbol of the fixed literal code (286 and 287 too).
+    void Literal(unsigned symbol);
+    // length 3 to 65538, distance 1 to 65536.
+    void Match(size_t length, size_t distance);
+    void EndBlock();
+    void StoredBlock(const uint8_t* data, size_t size, bool last);
+    BitWriter& Bits() { return out_; }
+    Bytes Take() { return out_.Take(); }
+
+  private:
+    BitWriter out_;
+};
 
 // Deflate64 in fixed-code blocks, with the longest matches the method
 // allows (code 285) and distances up to 64 KiB.
