@@ -44,6 +44,26 @@ TEST_P(RoundTripTest, MixedDataComesBack) {
         ASSERT_EQ(Decode(trip.method, packed, data.size(), out, trip.flags, 3),
                   unzip::Decoded::Done);
         EXPECT_TRUE(out == data) << "read 3 bytes at a time";
+        Bytes cut(packed.begin(), packed.end() - 1);
+        EXPECT_EQ(Decode(trip.method, cut, data.size(), out, trip.flags),
+                  unzip::Decoded::Truncated);
+        EXPECT_LT(out.size(), data.size());
+    }
+}
+
+// An entry whose size is smaller than its stream: the methods without an
+// end mark stop at the size, Deflate64 finds its stream too long.
+TEST_P(RoundTripTest, StopsAtTheSize) {
+    const RoundTrip& trip = GetParam();
+    Bytes data = encoders::MixedData(20000, 5);
+    Bytes out;
+    unzip::Decoded result = Decode(trip.method, trip.encode(data), 12345, out, trip.flags);
+    EXPECT_LE(out.size(), 12345u);
+    if (trip.method == Method::Deflate64) {
+        EXPECT_EQ(result, unzip::Decoded::Damaged);
+    } else {
+        EXPECT_EQ(result, unzip::Decoded::Done);
+        EXPECT_TRUE(out == Bytes(data.begin(), data.begin() + 12345));
     }
 }
 
