@@ -4,7 +4,10 @@
 // 7-Zip extract the same archive as whole programs. Rounds interleave the
 // three, in an order that turns; the figures are medians.
 //
-//   vok-methods [--rounds N] [--megabytes M] [--keep DIR]
+//   vok-methods [--rounds N] [--megabytes M] [--keep DIR] [--json FILE]
+//
+// It prints a table; --json writes every round's figures for bench.py: per
+// case, NAME-ours_ms, NAME-unzip_ms, NAME-7z_ms and the same in _mbps.
 #include "methods.h"
 
 #include <fcntl.h>
@@ -156,7 +159,7 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
     int rounds = 11;
     double megabytes = 4;
-    std::string keep;
+    std::string keep, json;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
         if (option == "--rounds") {
@@ -165,6 +168,8 @@ int main(int argc, char** argv) {
             megabytes = std::atof(argv[i + 1]);
         } else if (option == "--keep") {
             keep = argv[i + 1];
+        } else if (option == "--json") {
+            json = argv[i + 1];
         }
     }
     fs::path root = keep.empty()
@@ -219,11 +224,10 @@ int main(int argc, char** argv) {
             command.push_back((root / "files" / file.first).string());
         }
         if (Run(command) == 0) {
-            cases.push_back(
-                {"deflate64 (7-Zip's streams)", archive, encoders::ReadZip(archive), true, true});
+            cases.push_back({"deflate64-7zip", archive, encoders::ReadZip(archive), true, true});
         }
     }
-    add("deflate64 (fixed codes)", 9, 0, encoders::Deflate64Fixed, true, true);
+    add("deflate64-fixed", 9, 0, encoders::Deflate64Fixed, true, true);
 
     // Every peer must read what it is timed on, the same bytes as ours.
     for (Case& c : cases) {
@@ -263,6 +267,7 @@ int main(int argc, char** argv) {
 
     std::printf("| method | ours MB/s | unzip MB/s | 7z MB/s | ours / faster peer |\n");
     std::printf("|---|--:|--:|--:|--:|\n");
+    std::vector<std::map<std::string, double>> perRound(rounds);
     for (const Case& c : cases) {
         std::vector<double> ours, unzipTimes, sevenTimes, ratios;
         fs::path out = root / "out";
@@ -279,13 +284,19 @@ int main(int argc, char** argv) {
                     }
                     mine = Now() - start;
                     ours.push_back(mine);
+                    perRound[round][c.name + "-ours_ms"] = 1e3 * mine;
+                    perRound[round][c.name + "-ours_mbps"] = total / 1e6 / mine;
                 } else if (which == 1 && c.unzipReads) {
                     Run({"unzip", "-qq", "-o", c.archive.string(), "-d", out.string()});
                     unzipTimes.push_back(Now() - start);
+                    perRound[round][c.name + "-unzip_ms"] = 1e3 * unzipTimes.back();
+                    perRound[round][c.name + "-unzip_mbps"] = total / 1e6 / unzipTimes.back();
                     theirs = std::min(theirs, unzipTimes.back());
                 } else if (which == 2 && c.sevenZipReads) {
                     Run({"7z", "x", "-y", "-o" + out.string(), c.archive.string()});
                     sevenTimes.push_back(Now() - start);
+                    perRound[round][c.name + "-7z_ms"] = 1e3 * sevenTimes.back();
+                    perRound[round][c.name + "-7z_mbps"] = total / 1e6 / sevenTimes.back();
                     theirs = std::min(theirs, sevenTimes.back());
                 }
             }
@@ -302,6 +313,20 @@ int main(int argc, char** argv) {
         std::printf("| %s | %s | %s | %s | %s |\n", c.name.c_str(), rate(ours).c_str(),
                     rate(unzipTimes).c_str(), rate(sevenTimes).c_str(), ratio.c_str());
         std::fflush(stdout);
+    }
+    if (!json.empty()) {
+        std::ofstream file(json);
+        file << "[";
+        for (size_t round = 0; round < perRound.size(); ++round) {
+            file << (round ? ",\n{" : "{");
+            const char* comma = "";
+            for (const auto& [key, value] : perRound[round]) {
+                file << comma << "\"" << key << "\": " << value;
+                comma = ", ";
+            }
+            file << "}";
+        }
+        file << "]\n";
     }
     if (keep.empty()) {
         fs::remove_all(root);
