@@ -32,6 +32,8 @@ class Window {
         --left_;
     }
     // length <= kMaxMatch and <= Left(); distance 1 to the history's size.
+    // A buffer smaller than kMaxMatch holds the whole entry, so the room
+    // after a slide is enough.
     void Copy(size_t distance, size_t length) {
         if (end_ - next_ < length) {
             Slide();
