@@ -97,19 +97,6 @@ class Exploder {
         return table.Build(lengths, codes, symbols) ? Decoded::Done : Decoded::Damaged;
     }
 
-    Decoded Decode(const HuffmanTable& table, unsigned& symbol) {
-        if (in_.Count() < HuffmanTable::kMaxLength && !in_.FillFast()) {
-            in_.Fill(HuffmanTable::kMaxLength);
-        }
-        HuffmanTable::Entry entry = table.Lookup(in_.Bits());
-        if (entry.length == 0 || entry.length > in_.Count()) {
-            return in_.Count() < HuffmanTable::kMaxLength ? Decoded::Truncated : Decoded::Damaged;
-        }
-        in_.Drop(entry.length);
-        symbol = entry.value;
-        return Decoded::Done;
-    }
-
     Decoded Data() {
         while (out_.Left() > 0) {
             uint32_t literal;
@@ -119,7 +106,7 @@ class Exploder {
             if (literal) {
                 unsigned byte;
                 if (literalTree_) {
-                    Decoded got = Decode(literals_, byte);
+                    Decoded got = literals_.Decode(in_, byte);
                     if (got != Decoded::Done) {
                         return got;
                     }
@@ -138,9 +125,9 @@ class Exploder {
                 return Decoded::Truncated;
             }
             unsigned high, length;
-            Decoded got = Decode(distances_, high);
+            Decoded got = distances_.Decode(in_, high);
             if (got == Decoded::Done) {
-                got = Decode(lengths_, length);
+                got = lengths_.Decode(in_, length);
             }
             if (got != Decoded::Done) {
                 return got;

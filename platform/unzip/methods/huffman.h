@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "bitreader.h"
+#include "methods.h"
+
 namespace unzip {
 
 class HuffmanTable {
@@ -38,6 +41,21 @@ class HuffmanTable {
             entry = table_[entry.value + ((bits >> rootBits_) & ((1u << entry.link) - 1))];
         }
         return entry;
+    }
+
+    // The next symbol off the stream: Truncated when the source ended
+    // within its code, Damaged when no code begins with the bits there are.
+    Decoded Decode(BitReader& in, unsigned& symbol) const {
+        if (in.Count() < kMaxLength && !in.FillFast()) {
+            in.Fill(kMaxLength);
+        }
+        Entry entry = Lookup(in.Bits());
+        if (entry.length == 0 || entry.length > in.Count()) {
+            return in.Count() < kMaxLength ? Decoded::Truncated : Decoded::Damaged;
+        }
+        in.Drop(entry.length);
+        symbol = entry.value;
+        return Decoded::Done;
     }
 
     static uint16_t Reverse(uint16_t code, unsigned length);

@@ -108,21 +108,6 @@ class Inflater {
         fixedBuilt_ = true;
     }
 
-    // Truncated when the source ended within the code, Damaged when no code
-    // of the table begins with the bits there are.
-    Decoded Decode(const HuffmanTable& table, unsigned& symbol) {
-        if (in_.Count() < HuffmanTable::kMaxLength && !in_.FillFast()) {
-            in_.Fill(HuffmanTable::kMaxLength);
-        }
-        HuffmanTable::Entry entry = table.Lookup(in_.Bits());
-        if (entry.length == 0 || entry.length > in_.Count()) {
-            return in_.Count() < HuffmanTable::kMaxLength ? Decoded::Truncated : Decoded::Damaged;
-        }
-        in_.Drop(entry.length);
-        symbol = entry.value;
-        return Decoded::Done;
-    }
-
     Decoded ReadTables() {
         uint32_t literalCount, distanceCount, lengthCount;
         if (!in_.Read(5, literalCount) || !in_.Read(5, distanceCount) ||
@@ -149,7 +134,7 @@ class Inflater {
         unsigned total = literalCount + distanceCount;
         for (unsigned i = 0; i < total;) {
             unsigned symbol;
-            Decoded got = Decode(lengthCodes_, symbol);
+            Decoded got = lengthCodes_.Decode(in_, symbol);
             if (got != Decoded::Done) {
                 return got;
             }
@@ -183,7 +168,7 @@ class Inflater {
     Decoded Codes(const HuffmanTable& literals, const HuffmanTable& distances) {
         for (;;) {
             unsigned symbol;
-            Decoded got = Decode(literals, symbol);
+            Decoded got = literals.Decode(in_, symbol);
             if (got != Decoded::Done) {
                 return got;
             }
@@ -206,7 +191,7 @@ class Inflater {
                 return Decoded::Truncated;
             }
             uint32_t length = kLengthBase[symbol] + extra;
-            got = Decode(distances, symbol);
+            got = distances.Decode(in_, symbol);
             if (got != Decoded::Done) {
                 return got;
             }

@@ -10,7 +10,9 @@ namespace {
 // size, and never moves it.
 constexpr size_t kRun = 4 * Window::kMaxMatch;
 
-size_t RunFor(uint64_t size) { return static_cast<size_t>(std::clamp<uint64_t>(size, 1, kRun)); }
+size_t RunFor(uint64_t size) {
+    return static_cast<size_t>(std::clamp<uint64_t>(size, 1, kRun));
+}
 }  // namespace
 
 Window::Window(ByteSink& sink, size_t history, uint64_t size)
