@@ -58,6 +58,15 @@ INSTANTIATE_TEST_SUITE_P(
         // are dropped: 259 is then the code being defined, A and A.
         ShrinkCase{"leaves_dropped", Codes({'A', 'B', 257, 258, 'A', kControl, 2, 259, 259}), 11,
                    Decoded::Done, "ABABBAAAAAA"},
+        // 259 ABC is dropped just after it was read; the next string, 258,
+        // is defined on its slot, which D E then takes: 258 is D E D.
+        ShrinkCase{"code_on_a_dropped_code",
+                   Codes({'A', 'B', 257, 'C', 259, kControl, 2, 'D', 'E', 258}), 13, Decoded::Done,
+                   "ABABCABCDEDED"},
+        // 257 is dropped while it is the last code read, and then defined
+        // on itself: a string without end.
+        ShrinkCase{"code_on_itself", Codes({'A', 'B', 257, kControl, 2, 'C', 257}), 9,
+                   Decoded::Damaged, "ABABC"},
         ShrinkCase{"first_code_not_a_byte", Codes({257}), 1, Decoded::Damaged, ""},
         ShrinkCase{"unused_code", Codes({'A', 300}), 2, Decoded::Damaged, "A"},
         ShrinkCase{"unknown_control", Codes({'A', kControl, 3}), 2, Decoded::Damaged, "A"},
