@@ -52,7 +52,14 @@ Decoded Copy(EntrySource& in, ByteSink& out, uint64_t size) {
 bool CanDecode(uint16_t method) {
     switch (method) {
         case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
         case 8:
+        case 9:
         case 12:
         case 14:
         case 20:
@@ -69,8 +76,19 @@ Decoded Decode(const Entry& entry, EntrySource& in, ByteSink& out) {
     switch (entry.method) {
         case 0:
             return Copy(in, out, entry.size);
+        case 1:
+            return Unshrink(in, out, entry.size);
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            return Unreduce(in, out, entry.size, entry.method - 1);
+        case 6:
+            return Explode(in, out, entry.size, entry.flags);
         case 8:
             return Inflate(in, out, entry.size);
+        case 9:
+            return Inflate64(in, out, entry.size);
         case 12:
             return Bunzip2(in, out, entry.size);
         case 14:

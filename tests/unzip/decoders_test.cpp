@@ -214,7 +214,7 @@ TEST_F(Decoders, LzmaEntriesNeedTheirHeader) {
 }
 
 TEST_F(Decoders, UnknownMethodsAreNotDecodable) {
-    for (uint16_t method : {1, 6, 9, 10, 19, 97, 99, 65535}) {
+    for (uint16_t method : {7, 10, 19, 97, 99, 65535}) {
         EXPECT_FALSE(unzip::CanDecode(method)) << method;
     }
 }
