@@ -10,6 +10,7 @@
 //
 // Exit statuses are in status.h.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>

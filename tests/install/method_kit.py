@@ -1,11 +1,12 @@
 """Writes a kit's archives again, each with one of the compression methods
 unzip.exe decodes, in turn:
 
-    method_kit.py KIT METHOD...
+    method_kit.py [--repack PROGRAM] KIT METHOD...
 
 METHOD is a zip method number: 0, 8, 12, 14, 93 and 95 are written here
 (make_zip.py's encoders), 9 (Deflate64) and 98 (PPMd) by 7-Zip, which
-stores files it cannot make smaller. Each archive keeps its name, entries
+stores files it cannot make smaller, and 1 to 6 (shrink, reduce, implode)
+by PROGRAM, the tests' method_repack. Each archive keeps its name, entries
 and data.
 """
 import os
@@ -30,6 +31,14 @@ def by_7zip(path, method):
                         os.path.abspath(path), "."], cwd=folder, check=True)
 
 
+def by_repack(program):
+    def write(path, method):
+        by_make_zip(path, 0)
+        subprocess.run([program, path, path + ".new", str(method)], check=True)
+        os.replace(path + ".new", path)
+    return write
+
+
 def by_make_zip(path, method):
     entries = []
     with zipfile.ZipFile(path) as archive:
@@ -43,12 +52,21 @@ def by_make_zip(path, method):
 
 
 def main():
-    kit, methods = sys.argv[1], [int(m) for m in sys.argv[2:]]
+    args = sys.argv[1:]
+    repack = None
+    if args[0] == "--repack":
+        repack, args = by_repack(args[1]), args[2:]
+    kit, methods = args[0], [int(m) for m in args[1:]]
     archives = sorted(a for a in os.listdir(kit) if a.endswith(".zip"))
     for i, name in enumerate(archives):
         method = methods[i % len(methods)]
         path = os.path.join(kit, name)
-        (by_7zip if method in BY_7ZIP else by_make_zip)(path, method)
+        if method in BY_7ZIP:
+            by_7zip(path, method)
+        elif 1 <= method <= 6:
+            repack(path, method)
+        else:
+            by_make_zip(path, method)
         with zipfile.ZipFile(path) as archive:
             used = {info.compress_type for info in archive.infolist() if not info.is_dir()}
         # 7-Zip stores what it cannot make smaller.

@@ -213,17 +213,31 @@ std::string NotOnTheDrive(const std::vector<std::string>& archives, const std::s
 }
 
 // The demo kit written again with every method the extractor decodes, each
-// archive with another, installed by the real program.
+// archive with another in turn, installed whole by the real program.
 TEST(RealExtractor, InstallsAKitWhoseArchivesUseEveryMethod) {
     Sandbox box;
     ProgramRun made =
-        RunProgram({"python3", METHOD_KIT, box.kit, "0", "8", "12", "14", "93", "95", "98"}, {});
+        RunProgram({"python3", METHOD_KIT, "--repack", METHOD_REPACK, box.kit, "0", "1", "2", "3",
+                    "4", "5", "6", "8", "9", "12", "14", "93", "95", "98"},
+                   {});
     ASSERT_EQ(made.status, 0) << made.output;
+    std::vector<std::string> archives;
+    for (const auto& entry : fs::directory_iterator(box.kit)) {
+        archives.push_back(entry.path().filename());
+    }
+    ASSERT_EQ(archives.size(), 28u);  // every method twice
     ProgramRun run = RunSession(box, Extractor::Real,
-                                kOpenInstall + "pick \"d\" in 105\n" + kStart + kCloseAndExit);
+                                kOpenInstall +
+                                    "pick \"d\" in 105\n"
+                                    "click \"Packages\"\n"
+                                    "wait \"Packages to Install\"\n"
+                                    "click \"Add All\"\n"
+                                    "click \"Ok\"\n"
+                                    "waitgone \"Packages to Install\"\n" +
+                                    kStart + kCloseAndExit);
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(ExtractedArchives(box.drive('d')), Sorted(DefaultArchives()));
-    EXPECT_EQ(NotOnTheDrive(DefaultArchives(), box.drive('d')), "");
+    EXPECT_EQ(ExtractedArchives(box.drive('d')), Sorted(archives));
+    EXPECT_EQ(NotOnTheDrive(archives, box.drive('d')), "");
     EXPECT_EQ(ReadFile(box.configSys()), Merged('d', 1));
 }
 
