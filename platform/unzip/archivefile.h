@@ -9,6 +9,15 @@
 
 namespace unzip {
 
+// The little-endian number of `bytes` bytes at p, as the zip format has them.
+inline uint64_t Le(const uint8_t* p, int bytes) {
+    uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+        value = value << 8 | p[i];
+    }
+    return value;
+}
+
 // Whether [offset, offset + size) lies within [0, limit), however large the
 // numbers an archive gives.
 inline bool Fits(uint64_t offset, uint64_t size, uint64_t limit) {

@@ -26,14 +26,6 @@ constexpr size_t kZip64EndSize = 56;
 constexpr size_t kCentralSize = 46;
 constexpr size_t kLongestComment = 0xffff;
 
-uint64_t Le(const uint8_t* p, int bytes) {
-    uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) {
-        value = value << 8 | p[i];
-    }
-    return value;
-}
-
 [[noreturn]] void Unreadable(const std::string& why) {
     throw Failure{kSevereFormatError, "damaged: its directory cannot be read: " + why};
 }

@@ -2,16 +2,10 @@
 
 #include <type_traits>
 
+#include "archivefile.h"
+
 namespace unzip {
 namespace {
-
-uint64_t Le(const uint8_t* p, int bytes) {
-    uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) {
-        value = value << 8 | p[i];
-    }
-    return value;
-}
 
 // FILETIME: 100 ns steps since 1601-01-01 UTC.
 timespec FromFileTime(uint64_t ticks) {

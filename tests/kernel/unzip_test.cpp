@@ -333,16 +333,16 @@ TEST_F(UnzipExeTest, ReportsBrokenArchivesWithTheKnownStatuses) {
     MakeZipFromSpec(kits + "/truncated.zip",
                     "{\"entries\": [{\"name\": \"a\", \"data\": \"abc\", \"method\": 0, "
                     "\"packed\": 100000}]}");
-    MakeZipFromSpec(kits + "/deflate64.zip",
-                    "{\"entries\": [{\"name\": \"a\", \"data\": \"abc\", \"method\": 9}]}");
+    MakeZipFromSpec(kits + "/wavpack.zip",
+                    "{\"entries\": [{\"name\": \"a\", \"data\": \"abc\", \"method\": 97}]}");
     WriteFile(kits + "/garbage.zip", "this is not an archive");
     MakeZip(kits + "/empty.zip", {});
     MakeFolders(kits + "/folder.zip");
     ASSERT_EQ(mkfifo((kits + "/fifo.zip").c_str(), 0644), 0);
     const StatusCase cases[] = {
-        {"good.zip", 0},       {"damaged.zip", 2}, {"truncated.zip", 51},
-        {"deflate64.zip", 81}, {"garbage.zip", 9}, {"empty.zip", 9},
-        {"folder.zip", 9},     {"fifo.zip", 9},    {"absent.zip", 9},
+        {"good.zip", 0},     {"damaged.zip", 2}, {"truncated.zip", 51},
+        {"wavpack.zip", 81}, {"garbage.zip", 9}, {"empty.zip", 9},
+        {"folder.zip", 9},   {"fifo.zip", 9},    {"absent.zip", 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);
