@@ -169,6 +169,10 @@ bool HandleVirtualKey(const Dialog& d, USHORT vk, USHORT flags) {
         case VK_ENTER:
             return PressDefault(d);
         case VK_ESC:
+            // Shift+Esc belongs to the frame: it opens the system menu.
+            if (flags & KC_SHIFT) {
+                return false;
+            }
             PostCancel(d.hwnd);
             return true;
     }

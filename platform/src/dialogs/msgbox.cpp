@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialogs/dialog.h"
+#include "frame/frame.h"
 #include "pm/gpi.h"
 
 namespace pm {
@@ -19,6 +20,7 @@ constexpr SHORT kLineCy = 8;
 constexpr SHORT kIconCy = 16;  // two lines of text
 constexpr ULONG kTextId = 10;
 constexpr ULONG kIconId = 11;
+constexpr ULONG kFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
 
 struct Button {
     const char* text;
@@ -110,6 +112,47 @@ std::string Wrapped(const std::string& text) {
     return out;
 }
 
+// The box's height in pixels for a body of this many dialog units: the
+// template's part, then the title row and border above it.
+LONG BoxHeight(SHORT bodyCy) {
+    DialogUnits u = QueryDialogUnits();
+    LONG templateCy = (3 * kBorder + kButtonCy + bodyCy) * u.maxBaselineExt / 8;
+    return templateCy + TitleBarHeight(HWND_DESKTOP) + FrameBorderWidth(kFrameFlags);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A text too long for the desktop keeps the lines that fit and ends with
+// one that says how many were left out; the box then fits on the desktop.
+std::string CutToDesktop(const std::string& text) {
+    std::vector<std::string> lines = Lines(text);
+    LONG desktop = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    size_t fit = lines.size();
+    auto bodyCy = [](size_t lines) {
+        return std::max<SHORT>(static_cast<SHORT>(lines * kLineCy), kIconCy);
+    };
+    while (fit > 1 && BoxHeight(bodyCy(fit)) > desktop) {
+        --fit;
+    }
+    if (fit == lines.size()) {
+        return text;
+    }
+    size_t kept = fit - 1;
+    size_t left = lines.size() - kept;
+    std::string out;
+    for (size_t i = 0; i < kept; ++i) {
+        out += lines[i] + "\n";
+    }
+    return out + "... and " + std::to_string(left) + (left == 1 ? " more line" : " more lines");
+}
+
 struct TextExtent {
     SHORT cx;  // dialog units
     SHORT lines;
@@ -173,7 +216,7 @@ void AddButtons(MessageBoxTemplate& m, ULONG style, SHORT cx) {
 }
 
 void Build(MessageBoxTemplate& m, PCSZ text, PCSZ caption, ULONG id, ULONG style) {
-    m.text = Wrapped(text);
+    m.text = CutToDesktop(Wrapped(text));
     TextExtent extent = Measure(m.text);
     m.icon = IconText(style);
     SHORT iconCx = m.icon.empty() ? 0 : IconWidth();
@@ -188,8 +231,7 @@ void Build(MessageBoxTemplate& m, PCSZ text, PCSZ caption, ULONG id, ULONG style
     SHORT cy = textY + bodyCy + kBorder;
     m.items = {
         {WC_FRAME, caption, id, 0, 0, cx, cy,
-         FS_DLGBORDER | WS_CLIPSIBLINGS | WS_SAVEBITS | WS_VISIBLE,
-         FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER},
+         FS_DLGBORDER | WS_CLIPSIBLINGS | WS_SAVEBITS | WS_VISIBLE, kFrameFlags},
         {WC_STATIC, m.text.c_str(), kTextId, textX, static_cast<SHORT>(textY + bodyCy - textCy),
          static_cast<SHORT>(cx - textX - kBorder), textCy,
          WS_VISIBLE | WS_GROUP | SS_TEXT | DT_LEFT, 0},
