@@ -291,7 +291,7 @@ int ConfigSys::Load(char* name) {
 
 int ConfigSys::Save(char* name) {
     LinePieces pieces{first};
-    return DosReplaceHostFile(name, PiecesOfLines, &pieces) == NO_ERROR ? 0 : 1;
+    return static_cast<int>(DosReplaceHostFile(name, PiecesOfLines, &pieces));
 }
 
 int ConfigSys::Modify(char* dir) {

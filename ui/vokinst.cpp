@@ -26,6 +26,9 @@ LONG cyClient;
 // The exit status when the program cannot start: a setting is refused, or
 // there is no display; a line on standard error has said which.
 const int kCannotStart = 2;
+// The exit status after an installation that failed or could not start, so
+// that a run without anyone watching can tell.
+const int kInstallationFailed = 4;
 
 // Without PM_DRIVES the drives are folders of the user's own, and a boot
 // drive made there gets a small CONFIG.SYS to merge into.
@@ -156,5 +159,8 @@ int main() {
     }
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
-    return hwndFrame ? 0 : kCannotStart;
+    if (!hwndFrame) {
+        return kCannotStart;
+    }
+    return LastInstallationFailed() ? kInstallationFailed : 0;
 }

@@ -39,6 +39,7 @@ class UpdateTest : public testing::Test {
         env.Set("PM_BOOTDRIVE", std::nullopt);
     }
 
+  public:
     std::string Boot(const std::string& name = "") const {
         return (folder / "c") + (name.empty() ? "" : "/" + name);
     }
@@ -210,6 +211,76 @@ TEST_P(UpdateLinks, WriteOnlyInsideTheBootDrive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UpdateLinks, testing::ValuesIn(kLinkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+    const char* name;
+    std::function<void(const UpdateTest&)> setup;
+    bool update;
+    std::string reason;  // "@" stands for the boot drive's folder
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const FailureCase kFailureCases[] = {
+    {"NoConfigSys", [](const UpdateTest& t) { unlink(t.Boot("CONFIG.SYS").c_str()); }, true,
+     "C:\\config.sys (@/config.sys) does not exist. Nothing was written."},
+    {"ConfigSysIsAFolder",
+     [](const UpdateTest& t) {
+         unlink(t.Boot("CONFIG.SYS").c_str());
+         mkdir(t.Boot("CONFIG.SYS").c_str(), 0755);
+     },
+     false, "C:\\config.sys (@/CONFIG.SYS) is not a regular file. Nothing was written."},
+    {"ConfigSysHoldsAZeroByte",
+     [](const UpdateTest& t) { WriteBytes(t.Boot("CONFIG.SYS"), std::string("A\0B\r\n", 5)); },
+     true,
+     "C:\\config.sys (@/CONFIG.SYS) holds a zero byte, which no line can hold. Nothing was "
+     "written."},
+    {"ConfigSysLinksOut",
+     [](const UpdateTest& t) {
+         unlink(t.Boot("CONFIG.SYS").c_str());
+         symlink(t.Outside("secret").c_str(), t.Boot("CONFIG.SYS").c_str());
+     },
+     true,
+     "C:\\config.sys (@/CONFIG.SYS) is a link that leads out of the boot drive's folder or "
+     "through CONFIG.VOK. Nothing was written."},
+    {"CopyCannotBeWritten",
+     [](const UpdateTest& t) {
+         unlink(t.Boot("config.vok").c_str());
+         mkdir(t.Boot("config.vok").c_str(), 0755);
+     },
+     true,
+     "C:\\config.vok (@/config.vok) could not be written: this user may not write it, it is not "
+     "a regular file, or its owner, group or ACL cannot be kept. CONFIG.SYS was not replaced, "
+     "since its copy could not be kept."},
+    {"ProposalCannotBeWritten",
+     [](const UpdateTest& t) {
+         unlink(t.Boot("config.vok").c_str());
+         mkdir(t.Boot("config.vok").c_str(), 0755);
+     },
+     false,
+     "C:\\config.vok (@/config.vok) could not be written: this user may not write it, it is not "
+     "a regular file, or its owner, group or ACL cannot be kept."},
+    {"Done", [](const UpdateTest&) {}, true, ""},
+};
+
+class UpdateFailure : public UpdateTest, public testing::WithParamInterface<FailureCase> {};
+
+// The user is told which file, what failed and what was written.
+TEST_P(UpdateFailure, SaysWhichFileAndWhy) {
+    const FailureCase& c = GetParam();
+    c.setup(*this);
+    std::string reason = c.reason;
+    if (size_t at = reason.find('@'); at != std::string::npos) {
+        reason.replace(at, 1, Boot());
+    }
+    EXPECT_EQ(ModifyConfigSys(kDir, c.update) != 0, !reason.empty());
+    EXPECT_EQ(ConfigSysFailure(), reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateFailure, testing::ValuesIn(kFailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A CONFIG.SYS that is a FIFO is not waited on: nothing is read or written.

@@ -30,8 +30,9 @@ class ConfigSys {
     int Load(char* name);
     // Replaces the file with the file lines, each ended by CR LF, as a whole
     // or not at all; a link of that name is itself replaced. Non-zero on
-    // failure, with the old file untouched; also when this process may not
-    // write the old file, or its owner, group or ACL cannot be kept.
+    // failure (DosReplaceHostFile's error), with the old file untouched; also
+    // when this process may not write the old file, or its owner, group or
+    // ACL cannot be kept.
     int Save(char* name);
 
     // Applies every directive line to the file lines.
