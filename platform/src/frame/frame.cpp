@@ -482,7 +482,11 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 extern const ClassDescriptor kFrameClass = {WC_FRAME, FrameWndProc, 0, 4};
 
 LONG TitleBarHeight(HWND hwnd) {
-    return FontHeight(hwnd) + 6;
+    return TitleBarHeightFor(FontHeight(hwnd));
+}
+
+LONG TitleBarHeightFor(LONG fontHeight) {
+    return fontHeight + 6;
 }
 
 LONG FrameBorderWidth(ULONG flCreateFlags) {

@@ -33,6 +33,8 @@ enum class FrameState { Normal, Minimized, Maximized };
 
 // Heights of the title bar row and of the menu bar, from the system font.
 LONG TitleBarHeight(HWND hwnd);
+// The title bar's height for a font of this maximum baseline extent.
+LONG TitleBarHeightFor(LONG fontHeight);
 // The width of the border that these FCF_* flags give a frame.
 LONG FrameBorderWidth(ULONG flCreateFlags);
 LONG MenuBarHeight(HWND hwnd);
