@@ -402,6 +402,36 @@ TEST_F(DialogEnd, AMessageBoxNeverGrowsBeyondTheDesktop) {
     }
 }
 
+// Ctrl+C and Ctrl+Insert copy a message box's whole text, the lines it
+// left out included; the box stays open until answered.
+TEST_F(DialogEnd, CopyInAMessageBoxTakesItsWholeText) {
+    std::string text = "These archives could not be extracted:";
+    for (int i = 1; i < 300; ++i) {
+        text += "\narchive" + std::to_string(i) + ".zip";
+    }
+    struct Case {
+        const char* name;
+        std::function<void()> key;
+    };
+    const Case cases[] = {{"Ctrl+C", [] { pm::InjectChar('c', KC_CTRL); }},
+                          {"Ctrl+Insert", [] { pm::InjectKey(VK_INSERT, KC_CTRL); }}};
+    for (const Case& c : cases) {
+        pm::SetClipboardText("before");
+        bool open = false;
+        WhenShown("Installation failed", [&](HWND) { c.key(); });
+        Then([&] {
+            open = pm::FindWindowByTitle("Installation failed") != NULLHANDLE;
+            pm::InjectKey(VK_NEWLINE);
+        });
+        DismissIfOpen("Installation failed");
+        WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Installation failed", 0,
+                      MB_OK | MB_ERROR);
+        pm::ClearIdleSteps();
+        EXPECT_TRUE(open) << c.name;
+        EXPECT_EQ(pm::ClipboardText(), text) << c.name;
+    }
+}
+
 // A key for a message box: a virtual key, or a letter, with Alt or bare.
 struct BoxKey {
     USHORT vk;

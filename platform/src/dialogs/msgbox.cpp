@@ -1,6 +1,7 @@
 // The message box: a small modal dialog with an icon, a text, a caption and
 // one of the standard sets of buttons, built as a template of its own size.
 #include <algorithm>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "dialogs/dialog.h"
 #include "frame/frame.h"
 #include "pm/gpi.h"
+#include "win/clipboard.h"
 
 namespace pm {
 
@@ -190,6 +192,7 @@ SHORT IconWidth() {
 }
 
 struct MessageBoxTemplate {
+    std::string message;  // as given, whole: what Ctrl+C copies
     std::string text;
     std::string icon;
     std::vector<DLGITEM> items;
@@ -216,6 +219,7 @@ void AddButtons(MessageBoxTemplate& m, ULONG style, SHORT cx) {
 }
 
 void Build(MessageBoxTemplate& m, PCSZ text, PCSZ caption, ULONG id, ULONG style) {
+    m.message = text;
     m.text = CutToDesktop(Wrapped(text));
     TextExtent extent = Measure(m.text);
     m.icon = IconText(style);
@@ -275,9 +279,26 @@ ULONG EscapeResult(HWND hwnd) {
     return buttons.size() == 1 ? WinQueryWindowUShort(buttons[0], QWS_ID) : 0;
 }
 
+// The whole message of each open box, for Ctrl+C and Ctrl+Insert.
+std::map<HWND, std::string>& Messages() {
+    static std::map<HWND, std::string> messages;
+    return messages;
+}
+
 MRESULT EXPENTRY MessageBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
+        case WM_CHAR:
+            if (ClipboardKeyOf(SHORT1FROMMP(mp1), CHAR1FROMMP(mp2), SHORT2FROMMP(mp2)) ==
+                ClipboardKey::Copy) {
+                CopyText(Messages()[hwnd]);
+                return MRFROMLONG(TRUE);
+            }
+            break;
+        case WM_DESTROY:
+            Messages().erase(hwnd);
+            break;
         case WM_INITDLG:
+            Messages()[hwnd] = static_cast<const MessageBoxTemplate*>(PVOIDFROMMP(mp2))->message;
             if (HWND button = DefaultButton(hwnd)) {
                 WinSetFocus(HWND_DESKTOP, button);
                 return MRFROMLONG(TRUE);
@@ -308,7 +329,7 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
     Build(m, pszText ? pszText : "", pszCaption ? pszCaption : "", idWindow, flStyle);
     ULONG result = RunDialogBox(hwndOwner, [&] {
         return CreateDialog(hwndParent ? hwndParent : HWND_DESKTOP, hwndOwner, MessageBoxProc,
-                            m.tmpl, nullptr, true);
+                            m.tmpl, &m, true);
     });
     return result == DID_ERROR ? MBID_ERROR : result;
 }
