@@ -432,6 +432,42 @@ TEST_F(DialogEnd, CopyInAMessageBoxTakesItsWholeText) {
     }
 }
 
+// Where the focus has nothing to copy, Ctrl+C copies the dialog's static
+// texts, one a line, as shown; a field with a selection copies that.
+TEST_F(DialogEnd, CopyWhereTheFocusHasNothingToCopyTakesTheDialogsTexts) {
+    ULONG id = AddTemplate({
+        Frame("About"),
+        Item(WC_BUTTON, "OK", kOk, 10, 10, 40, 14, WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT),
+        Item(WC_STATIC, "~Version 1", 30, 10, 100, 100, 8, SS_TEXT | DT_LEFT | DT_MNEMONIC),
+        Item(WC_STATIC, "E-mail: vok~installer@example.org", 31, 10, 90, 150, 8, SS_TEXT | DT_LEFT),
+        Item(WC_ENTRYFIELD, "c:\\vok", kEntry, 10, 60, 100, 8, WS_TABSTOP | ES_MARGIN),
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> keys;
+        const char* copied;
+    };
+    const Case cases[] = {
+        {"on the button", [] { pm::InjectChar('c', KC_CTRL); },
+         "Version 1\nE-mail: vok~installer@example.org"},
+        {"in the field",
+         [] {
+             pm::InjectKey(VK_TAB);
+             pm::InjectKey(VK_END, KC_SHIFT);
+             pm::InjectKey(VK_INSERT, KC_CTRL);
+         },
+         "c:\\vok"},
+    };
+    for (const Case& c : cases) {
+        pm::SetClipboardText("before");
+        WhenShown("About", [&](HWND) { c.keys(); });
+        Then([] { pm::InjectKey(VK_ESC); });
+        DismissIfOpen("About");
+        EXPECT_EQ(RunDialog(id), DID_CANCEL) << c.name;
+        EXPECT_EQ(pm::ClipboardText(), c.copied) << c.name;
+    }
+}
+
 // A key for a message box: a virtual key, or a letter, with Alt or bare.
 struct BoxKey {
     USHORT vk;
