@@ -471,19 +471,10 @@ TEST_F(ListBoxTest, AFocusedListAlwaysShowsItsCursor) {
         HWND list = MakeList(LS_MULTIPLESEL, 80);
         HWND other = Create(WC_LISTBOX, 0, 300, 10, 100, 80, kListId + 1);
         c.prepare(list);
-        auto pixels = [list] {
-            std::vector<ULONG> all;
-            for (LONG y = 0; y < 80; ++y) {
-                for (LONG x = 0; x < 200; ++x) {
-                    all.push_back(pm::WindowPixel(list, x, y));
-                }
-            }
-            return all;
-        };
         WinSetFocus(HWND_DESKTOP, other);
-        std::vector<ULONG> unfocused = pixels();
+        std::vector<ULONG> unfocused = PixelsOf(list);
         WinSetFocus(HWND_DESKTOP, list);
-        EXPECT_NE(pixels(), unfocused) << c.name;
+        EXPECT_NE(PixelsOf(list), unfocused) << c.name;
         if (Send(list, LM_QUERYITEMCOUNT)) {
             Key(list, VK_SPACE);
             char text[16] = "";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/paint.h"
 #include "dialogs/dialog.h"
 #include "frame/frame.h"
 #include "pm/gpi.h"
@@ -122,19 +123,10 @@ LONG BoxHeight(SHORT bodyCy) {
     return templateCy + TitleBarHeight(HWND_DESKTOP) + FrameBorderWidth(kFrameFlags);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // A text too long for the desktop keeps the lines that fit and ends with
 // one that says how many were left out; the box then fits on the desktop.
 std::string CutToDesktop(const std::string& text) {
-    std::vector<std::string> lines = Lines(text);
+    std::vector<std::string> lines = SplitLines(text);
     LONG desktop = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     size_t fit = lines.size();
     auto bodyCy = [](size_t lines) {
