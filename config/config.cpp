@@ -112,8 +112,9 @@ int Update(BootFiles& files, char* dir, int update) {
         return Failed(Named(files.sysName, configSys) + " " + WhyUnreadable(configSys) +
                       ". Nothing was written.");
     }
+    // CONFIG.VOK holds CONFIG.SYS's lines, so it is as private as CONFIG.SYS.
     if (update) {
-        if (int rc = cfg.Save(files.configVok)) {
+        if (int rc = cfg.Save(files.configVok, configSys)) {
             return Failed(vok + " could not be written: " + WhyNotWritten(rc) +
                           ". CONFIG.SYS was not replaced, since its copy could not be kept.");
         }
@@ -125,7 +126,7 @@ int Update(BootFiles& files, char* dir, int update) {
         return 0;
     }
     cfg.Modify(dir);
-    if (int rc = cfg.Save(files.configVok)) {
+    if (int rc = cfg.Save(files.configVok, configSys)) {
         return Failed(vok + " could not be written: " + WhyNotWritten(rc) + ".");
     }
     return 0;
