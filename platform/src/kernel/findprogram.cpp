@@ -90,17 +90,11 @@ const std::string& RunningProgram() {
     return exe;
 }
 
-// The current folder, the running program's folder, and its libexec folder:
-// libexec/NAME beside the program's bin folder, NAME being the program's own
-// file name, so that an installed tree finds its helpers wherever it lies.
+// The current folder, then the program's own folders.
 std::vector<std::string> ProgramFolders() {
-    const std::string& exe = RunningProgram();
-    size_t slash = exe.rfind('/');
-    if (slash == std::string::npos) {
-        return {"."};
-    }
-    std::string folder = exe.substr(0, slash);
-    return {".", folder, folder + "/../libexec/" + exe.substr(slash + 1)};
+    std::vector<std::string> folders = InstalledFolders();
+    folders.insert(folders.begin(), ".");
+    return folders;
 }
 
 // The exact name when it is there, else one that differs in case alone.
@@ -109,6 +103,19 @@ std::string NameOnDisk(const std::string& folder, const std::string& name) {
 }
 
 }  // namespace
+
+// The running program's folder, and its libexec folder: libexec/NAME beside
+// the program's bin folder, NAME being the program's own file name, so that
+// an installed tree finds its helpers wherever it lies.
+std::vector<std::string> InstalledFolders() {
+    const std::string& exe = RunningProgram();
+    size_t slash = exe.rfind('/');
+    if (slash == std::string::npos) {
+        return {};
+    }
+    std::string folder = exe.substr(0, slash);
+    return {folder, folder + "/../libexec/" + exe.substr(slash + 1)};
+}
 
 std::string FindProgram(const char* path) {
     std::string name = path;

@@ -1,0 +1,112 @@
+// Loading the bridge module: found beside the program or in its libexec
+// folder, opened with dlopen only when it is wanted, so that a start without
+// assistive technology loads nothing of GLib, ATK or D-Bus.
+#include "a11y/loader.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "a11y/bus.h"
+#include "a11y/host.h"
+#include "kernel/findprogram.h"
+#include "pm/automation.h"
+#include "win/core.h"
+
+namespace pm::a11y {
+
+namespace {
+
+constexpr const char* kModuleName = "pm-a11y.so";
+constexpr int kBusTimeoutMs = 2000;
+
+const A11yHost kHost = {
+#define PM_A11Y_HOST_ENTRY(result, name, params, args) &name,
+    PM_A11Y_HOST_CALLS(PM_A11Y_HOST_ENTRY)
+#undef PM_A11Y_HOST_ENTRY
+};
+
+struct Loader {
+    bool asked = false;  // PM_ACCESSIBILITY=1
+    std::atomic<bool> busSaysOn{false};
+    std::thread busQuestion;
+    bool tried = false;  // the module is opened once per process
+    PmAccessibilityStartFn start = nullptr;
+};
+
+Loader& State() {
+    static Loader loader;
+    return loader;
+}
+
+PmAccessibilityStartFn OpenModule() {
+    for (const std::string& folder : kernel::InstalledFolders()) {
+        std::string path = folder + "/" + kModuleName;
+        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (module) {
+            auto start = reinterpret_cast<PmAccessibilityStartFn>(dlsym(module, "PmAccessibilityStart"));
+            if (start) {
+                return start;
+            }
+            std::fprintf(stderr, "accessibility: %s is no bridge module\n", path.c_str());
+            return nullptr;
+        }
+    }
+    std::fprintf(stderr, "accessibility: %s not found beside the program\n", kModuleName);
+    return nullptr;
+}
+
+}  // namespace
+
+void NoteStart() {
+    Loader& l = State();
+    const char* setting = std::getenv("PM_ACCESSIBILITY");
+    l.asked = setting && std::strcmp(setting, "1") == 0;
+    l.busSaysOn = false;
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    bool decided = setting && (std::strcmp(setting, "1") == 0 || std::strcmp(setting, "0") == 0);
+    if (decided || !bus || !*bus || l.busQuestion.joinable()) {
+        return;
+    }
+    l.busQuestion = std::thread([address = std::string(bus)] {
+        if (AskAccessibilityStatus(address, kBusTimeoutMs) == BusAnswer::Enabled) {
+            State().busSaysOn = true;
+            WinPostMsg(NULLHANDLE, WM_NULL, MPVOID, MPVOID);
+        }
+    });
+}
+
+void StartWhenAsked() {
+    Loader& l = State();
+    Core& c = core();
+    if (c.observer || !(l.asked || l.busSaysOn)) {
+        return;
+    }
+    if (!l.tried) {
+        l.tried = true;
+        l.start = OpenModule();
+    }
+    // Asked once per run of the window system, whatever the answer.
+    l.asked = false;
+    l.busSaysOn = false;
+    if (l.start) {
+        c.observer = l.start(&kHost);
+    }
+}
+
+void Stop() {
+    Loader& l = State();
+    if (l.busQuestion.joinable()) {
+        l.busQuestion.join();
+    }
+    if (WindowObserver* observer = core().observer) {
+        core().observer = nullptr;
+        observer->stop();
+    }
+}
+
+}  // namespace pm::a11y

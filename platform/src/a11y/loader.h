@@ -1,0 +1,16 @@
+// When the accessibility bridge is loaded: only when assistive technology
+// is asked for, and never before the first frame is shown.
+#pragma once
+
+namespace pm::a11y {
+
+// At start-up: reads PM_ACCESSIBILITY and, when it does not decide, asks the
+// session bus on a thread of its own, so that nothing waits for the answer.
+void NoteStart();
+// Before the message loop waits, the screen shown: loads and starts the
+// bridge once it is asked for.
+void StartWhenAsked();
+// At the end of the window system.
+void Stop();
+
+}  // namespace pm::a11y
