@@ -163,6 +163,11 @@ extern "C" __attribute__((visibility("default"))) pm::WindowObserver* PmAccessib
     if (!g_main_context_acquire(g_main_context_default())) {
         return nullptr;
     }
+    // The bridge hooks the signals of these by name as it starts.
+    for (GType type : {ATK_TYPE_COMPONENT, ATK_TYPE_ACTION, ATK_TYPE_TEXT, ATK_TYPE_SELECTION,
+                       ATK_TYPE_VALUE, ATK_TYPE_WINDOW}) {
+        g_type_ensure(type);
+    }
     Application();
     if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
         g_main_context_release(g_main_context_default());

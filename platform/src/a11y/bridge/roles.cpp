@@ -43,10 +43,11 @@ bool IsLabellable(HWND hwnd) {
            cls != WC_SCROLLBAR && cls != WC_MINMAX;
 }
 
-// How far the control lies from the label: to its right on the same row,
-// or below it; kFar when it does not lie there.
+// How far the control lies from the label: to its right, the label's middle
+// within its height, or below it; kFar when it does not lie there.
 LONG Distance(const Place& label, const Place& c) {
-    bool sameRow = c.bottom < label.top + kRowSlack && label.bottom < c.top + kRowSlack;
+    LONG middle = (label.bottom + label.top) / 2;
+    bool sameRow = middle >= c.bottom && middle < c.top;
     if (sameRow && c.left >= label.right - kRowSlack) {
         return c.left - label.right;
     }
@@ -150,7 +151,8 @@ std::string WindowName(Node* node) {
     if (cls == WC_MINMAX) {
         return "Minimize and maximize";
     }
-    if (HWND label = LabelOf(hwnd)) {
+    HWND label = cls == WC_STATIC ? NULLHANDLE : LabelOf(hwnd);
+    if (label) {
         return WithoutMnemonic(WindowText(label));
     }
     std::string text = WithoutMnemonic(WindowText(hwnd));
@@ -330,17 +332,22 @@ HWND LabelledBy(HWND label) {
     return best;
 }
 
+// The nearest of the labels that name this control.
 HWND LabelOf(HWND control) {
     if (!IsLabellable(control)) {
         return NULLHANDLE;
     }
+    Place c = PlaceOf(control);
+    HWND best = NULLHANDLE;
+    LONG bestDistance = kFar;
     HWND parent = WinQueryWindow(control, QW_PARENT);
     for (HWND h = WinQueryWindow(parent, QW_BOTTOM); h; h = WinQueryWindow(h, QW_PREV)) {
-        if (IsLabel(h) && LabelledBy(h) == control) {
-            return h;
+        if (IsLabel(h) && Distance(PlaceOf(h), c) < bestDistance && LabelledBy(h) == control) {
+            best = h;
+            bestDistance = Distance(PlaceOf(h), c);
         }
     }
-    return NULLHANDLE;
+    return best;
 }
 
 }  // namespace pm::a11y

@@ -1,0 +1,113 @@
+"""What the accessibility tests share: finding the program on the AT-SPI
+bus and waiting for what it shows, as a screen reader does, without a key
+press or a pixel."""
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+TIMEOUT = 20
+
+
+def pump(seconds=0.05):
+    """Lets libatspi take the events that came in."""
+    end = time.monotonic() + seconds
+    context = GLib.MainContext.default()
+    while time.monotonic() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.01)
+
+
+def wait_for(what, condition, timeout=TIMEOUT):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        try:
+            found = condition()
+        except Exception:  # an object that went away while we looked
+            found = None
+        if found:
+            return found
+        pump()
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+def application(name):
+    def find():
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == name:
+                return app
+        return None
+    return wait_for(f"application {name!r}", find)
+
+
+def descendants(acc):
+    for i in range(acc.childCount):
+        child = acc.getChildAtIndex(i)
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def find(acc, role, name=None):
+    for child in descendants(acc):
+        if child.getRole() == role and (name is None or child.name == name):
+            return child
+    return None
+
+
+def window(app, name, timeout=TIMEOUT):
+    def showing():
+        for i in range(app.childCount):
+            w = app.getChildAtIndex(i)
+            if w is not None and w.name == name and w.getState().contains(pyatspi.STATE_SHOWING):
+                return w
+        return None
+    return wait_for(f"window {name!r}", showing, timeout)
+
+
+def gone(app, name, timeout=TIMEOUT):
+    def absent():
+        names = [app.getChildAtIndex(i).name for i in range(app.childCount)]
+        return name not in names
+    wait_for(f"window {name!r} to close", absent, timeout)
+
+
+def act(acc):
+    action = acc.queryAction()
+    assert action.nActions >= 1, f"{acc.name!r} has no action"
+    assert action.doAction(0), f"{acc.name!r} refused its action"
+
+
+def states(acc):
+    return acc.getState()
+
+
+def labelled_by(acc):
+    for relation in acc.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            return relation.getTarget(0)
+    return None
+
+
+def label_for(dialog, text):
+    """The control that the static text `text` labels."""
+    label = find(dialog, pyatspi.ROLE_LABEL, text)
+    assert label is not None, f"no label {text!r}"
+    for relation in label.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABEL_FOR:
+            return relation.getTarget(0)
+    raise AssertionError(f"{text!r} labels nothing")
+
+
+def item_names(acc):
+    return [acc.getChildAtIndex(i).name for i in range(acc.childCount)
+            if acc.getChildAtIndex(i).getRole() == pyatspi.ROLE_LIST_ITEM]
+
+
+def text_of(acc):
+    t = acc.queryText()
+    return t.getText(0, t.characterCount)

@@ -1,0 +1,121 @@
+"""Installs the demo kit through AT-SPI alone: the menu item, the drive list,
+the check box, the Packages dialog's lists and buttons, the percentage bar's
+events, and then the files and CONFIG.SYS the installation left.
+
+    install_test.py PROGRAM KIT_FOLDER DRIVES_FOLDER
+"""
+import os
+import subprocess
+import sys
+import zipfile
+
+import pyatspi
+
+import atspi
+
+program, kit, drives = sys.argv[1:4]
+config_sys = os.path.join(drives, "c", "CONFIG.SYS")
+original = open(config_sys, "rb").read()
+
+values = []
+checked_events = []
+
+
+def on_value(event):
+    if event.source.getRole() == pyatspi.ROLE_PROGRESS_BAR:
+        values.append(event.source.queryValue().currentValue)
+
+
+def on_checked(event):
+    if event.source.getRole() == pyatspi.ROLE_CHECK_BOX:
+        checked_events.append(bool(event.detail1))
+
+
+pyatspi.Registry.registerEventListener(on_value, "object:value-changed")
+pyatspi.Registry.registerEventListener(on_checked, "object:state-changed:checked")
+
+env = dict(os.environ, PM_DRIVER="headless")
+env.pop("PM_ACCESSIBILITY", None)  # the bus itself says assistive technology is on
+installer = subprocess.Popen([program], cwd=kit, env=env)
+try:
+    app = atspi.application("vokinst")
+    main = atspi.window(app, "VOK Installer - Beta 1")
+    assert main.getRole() == pyatspi.ROLE_FRAME
+
+    file_menu = atspi.find(main, pyatspi.ROLE_MENU, "File")
+    install = atspi.find(file_menu, pyatspi.ROLE_MENU_ITEM, "Install...")
+    assert install.queryAction().getKeyBinding(0) == "i"
+    atspi.act(install)
+    dialog = atspi.window(app, "Install Parameters")
+    assert dialog.getRole() == pyatspi.ROLE_DIALOG
+    assert atspi.states(dialog).contains(pyatspi.STATE_MODAL)
+
+    size = atspi.label_for(dialog, "Total Install Size")
+    assert size.name == "16.12 Mb", size.name
+    drive = atspi.label_for(dialog, "Drive")
+    assert drive.getRole() == pyatspi.ROLE_COMBO_BOX, drive.getRoleName()
+    drives_listed = atspi.item_names(drive)
+    assert drives_listed == ["c", "d", "e"], drives_listed
+    drive.querySelection().selectChild(drives_listed.index("d"))
+    directory = atspi.find(dialog, pyatspi.ROLE_ENTRY)
+    assert atspi.states(directory).contains(pyatspi.STATE_READ_ONLY)
+    atspi.wait_for("the directory d:\\", lambda: atspi.text_of(directory) == "d:\\")
+
+    update = atspi.find(dialog, pyatspi.ROLE_CHECK_BOX, "Update config.sys")
+    assert atspi.states(update).contains(pyatspi.STATE_CHECKED)
+    assert update.queryAction().getKeyBinding(0) == "<Alt>u"
+    del checked_events[:]
+    atspi.act(update)
+    atspi.wait_for("the check box unchecked",
+                   lambda: not atspi.states(update).contains(pyatspi.STATE_CHECKED))
+    atspi.wait_for("its state-changed event", lambda: checked_events and checked_events[-1] is False)
+
+    atspi.act(atspi.find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Packages"))
+    packages = atspi.window(app, "Packages to Install")
+    to_install = atspi.label_for(packages, "Packages to Install")
+    not_installed = atspi.label_for(packages, "Packages not installed")
+    optional = atspi.item_names(not_installed)
+    assert optional, "no optional package left out by default"
+    chosen = optional[0]
+    not_installed.querySelection().selectChild(0)
+    atspi.wait_for("the package selected", lambda: not_installed.querySelection().nSelectedChildren == 1)
+    atspi.act(atspi.find(packages, pyatspi.ROLE_PUSH_BUTTON, "<< Add"))
+    atspi.wait_for(f"{chosen!r} moved", lambda: chosen in atspi.item_names(to_install))
+    assert chosen not in atspi.item_names(not_installed)
+    atspi.act(atspi.find(packages, pyatspi.ROLE_PUSH_BUTTON, "Ok"))
+    atspi.gone(app, "Packages to Install")
+    atspi.wait_for("the size recomputed", lambda: size.name != "16.12 Mb")
+
+    atspi.act(atspi.find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Start Installation"))
+    atspi.wait_for("the progress to reach 100", lambda: values and values[-1] == 100, 60)
+    atspi.gone(app, "Installing ...", 30)
+    assert values == sorted(values), values
+    assert len(values) >= 2 and 0 <= values[0] < 100, values
+
+    atspi.act(atspi.find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Cancel"))
+    atspi.gone(app, "Install Parameters")
+    atspi.act(atspi.find(file_menu, pyatspi.ROLE_MENU_ITEM, "Exit"))
+    assert installer.wait(timeout=20) == 0
+finally:
+    if installer.poll() is None:
+        installer.kill()
+
+print(f"progress values: {values}")
+# Proposal mode: CONFIG.SYS stays as it was, CONFIG.VOK holds the merge.
+assert open(config_sys, "rb").read() == original
+proposal = open(os.path.join(drives, "c", "CONFIG.VOK"), "rb").read()
+assert proposal != original and b"d:\\vok" in proposal.lower(), proposal
+# Every archive is extracted whole or not at all, and all but the optional
+# packages left in "Packages not installed" are.
+extracted = 0
+archives = sorted(a for a in os.listdir(kit) if a.endswith(".zip"))
+for archive in archives:
+    with zipfile.ZipFile(os.path.join(kit, archive)) as z:
+        files = [e for e in z.infolist() if not e.is_dir()]
+        present = [e for e in files
+                   if os.path.isfile(os.path.join(drives, "d", e.filename))
+                   and os.path.getsize(os.path.join(drives, "d", e.filename)) == e.file_size]
+        assert len(present) in (0, len(files)), f"{archive}: {len(present)} of {len(files)} files"
+        extracted += bool(present)
+assert extracted == len(archives) - (len(optional) - 1), (extracted, len(archives), optional)
+print("installed through AT-SPI")
