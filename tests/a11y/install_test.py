@@ -21,6 +21,7 @@ values = []
 checked_events = []
 
 
+# Read as the event comes, while the bar is there.
 def on_value(event):
     if event.source.getRole() == pyatspi.ROLE_PROGRESS_BAR:
         values.append(event.source.queryValue().currentValue)
@@ -31,7 +32,7 @@ def on_checked(event):
         checked_events.append(bool(event.detail1))
 
 
-pyatspi.Registry.registerEventListener(on_value, "object:value-changed")
+pyatspi.Registry.registerEventListener(on_value, "object:property-change:accessible-value")
 pyatspi.Registry.registerEventListener(on_checked, "object:state-changed:checked")
 
 env = dict(os.environ, PM_DRIVER="headless")
@@ -87,8 +88,8 @@ try:
     atspi.wait_for("the size recomputed", lambda: size.name != "16.12 Mb")
 
     atspi.act(atspi.find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Start Installation"))
-    atspi.wait_for("the progress to reach 100", lambda: values and values[-1] == 100, 60)
-    atspi.gone(app, "Installing ...", 30)
+    atspi.window(app, "Installing ...")
+    atspi.gone(app, "Installing ...", 60)
     assert values == sorted(values), values
     assert len(values) >= 2 and 0 <= values[0] < 100, values
 

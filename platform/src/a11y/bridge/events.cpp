@@ -92,6 +92,8 @@ class WindowEvents : public WindowObserver {
         if (!node) {
             return;
         }
+        // What was set last may not have been painted: a dialog that ends
+        // itself at 100% is gone before its bar shows it.
         if (ATK_IS_WINDOW(node->object)) {
             g_signal_emit_by_name(node->object, "destroy");
         }
