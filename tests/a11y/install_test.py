@@ -104,7 +104,9 @@ finally:
 print(f"progress values: {values}")
 # Proposal mode: CONFIG.SYS stays as it was, CONFIG.VOK holds the merge.
 assert open(config_sys, "rb").read() == original
-proposal = open(os.path.join(drives, "c", "CONFIG.VOK"), "rb").read()
+vok = [f for f in os.listdir(os.path.join(drives, "c")) if f.lower() == "config.vok"]
+assert len(vok) == 1, os.listdir(os.path.join(drives, "c"))
+proposal = open(os.path.join(drives, "c", vok[0]), "rb").read()
 assert proposal != original and b"d:\\vok" in proposal.lower(), proposal
 # Every archive is extracted whole or not at all, and all but the optional
 # packages left in "Packages not installed" are.
