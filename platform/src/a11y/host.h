@@ -26,6 +26,7 @@
     X(BOOL, WinSetActiveWindow, (HWND desktop, HWND hwnd), (desktop, hwnd))                   \
     X(BOOL, WinQueryWindowRect, (HWND hwnd, PRECTL rect), (hwnd, rect))                       \
     X(BOOL, WinQueryWindowPos, (HWND hwnd, PSWP swp), (hwnd, swp))                            \
+    X(BOOL, WinInvalidateRect, (HWND hwnd, PRECTL rect, BOOL children), (hwnd, rect, children))\
     X(BOOL, WinMapWindowPoints, (HWND from, HWND to, PPOINTL points, LONG count),             \
       (from, to, points, count))                                                              \
     X(LONG, WinQuerySysValue, (HWND desktop, LONG value), (desktop, value))                   \

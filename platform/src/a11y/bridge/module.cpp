@@ -110,6 +110,12 @@ std::string ProgramName() {
     return exe.substr(exe.rfind('/') + 1);
 }
 
+void MakeNodes(AtkObject* object) {
+    for (AtkObject* child : ChildrenOf(NodeOf(object))) {
+        MakeNodes(child);
+    }
+}
+
 gint priority = 0;
 bool prepared = false;
 
@@ -172,6 +178,12 @@ extern "C" __attribute__((visibility("default"))) pm::WindowObserver* PmAccessib
     if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
         g_main_context_release(g_main_context_default());
         return nullptr;
+    }
+    // The windows made before the bridge came get their nodes, and draw
+    // again, so that a window known only by what it draws has a name.
+    MakeNodes(Application());
+    for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) {
+        WinInvalidateRect(h, nullptr, TRUE);
     }
     return Bridge();
 }
