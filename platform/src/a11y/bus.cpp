@@ -212,8 +212,8 @@ std::vector<sockaddr_un> SocketAddresses(const std::string& address) {
             std::string key = pair.substr(0, eq), raw = pair.substr(eq + 1);
             bool escapesValid = true;
             for (size_t i = 0; i < raw.size(); ++i) {
-                if (raw[i] == '%' && (i + 2 >= raw.size() || !IsHex(raw[i + 1]) ||
-                                      !IsHex(raw[i + 2]))) {
+                if (raw[i] == '%' &&
+                    (i + 2 >= raw.size() || !IsHex(raw[i + 1]) || !IsHex(raw[i + 2]))) {
                     escapesValid = false;
                 }
             }
@@ -248,9 +248,10 @@ class Connection {
     bool open(const std::string& address) {
         for (const sockaddr_un& sa : SocketAddresses(address)) {
             fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            socklen_t length = sa.sun_path[0] ? sizeof sa
-                                              : socklen_t(offsetof(sockaddr_un, sun_path) + 1 +
-                                                          std::strlen(sa.sun_path + 1));
+            socklen_t length =
+                sa.sun_path[0]
+                    ? sizeof sa
+                    : socklen_t(offsetof(sockaddr_un, sun_path) + 1 + std::strlen(sa.sun_path + 1));
             if (fd_ >= 0 && connect(fd_, reinterpret_cast<const sockaddr*>(&sa), length) == 0) {
                 return true;
             }
@@ -271,7 +272,8 @@ class Connection {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline_ - std::chrono::steady_clock::now());
         pollfd p{fd_, POLLIN, 0};
-        if (left.count() <= 0 || poll(&p, 1, int(left.count())) != 1 || in_.size() > kLargestMessage) {
+        if (left.count() <= 0 || poll(&p, 1, int(left.count())) != 1 ||
+            in_.size() > kLargestMessage) {
             return false;
         }
         uint8_t chunk[4096];
@@ -425,7 +427,8 @@ BusAnswer AskAccessibilityStatus(const std::string& address, int timeoutMs) {
             continue;
         }
         bool value = false;
-        if (h.type == kError || ReplyBoolean(message.data(), message.size(), h.replySerial, &value)) {
+        if (h.type == kError ||
+            ReplyBoolean(message.data(), message.size(), h.replySerial, &value)) {
             enabled = enabled || value;
             ++answered;
         }

@@ -48,7 +48,8 @@ PmAccessibilityStartFn OpenModule() {
         std::string path = folder + "/" + kModuleName;
         void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (module) {
-            auto start = reinterpret_cast<PmAccessibilityStartFn>(dlsym(module, "PmAccessibilityStart"));
+            auto start =
+                reinterpret_cast<PmAccessibilityStartFn>(dlsym(module, "PmAccessibilityStart"));
             if (start) {
                 return start;
             }

@@ -12,7 +12,7 @@ namespace pm {
 class WindowObserver {
   public:
     virtual ~WindowObserver() = default;
-    virtual void created(HWND hwnd) = 0;  // WM_CREATE succeeded
+    virtual void created(HWND hwnd) = 0;    // WM_CREATE succeeded
     virtual void destroyed(HWND hwnd) = 0;  // WM_DESTROY was sent; children went before
     virtual void shown(HWND hwnd, bool visible) = 0;
     virtual void focusChanged(HWND from, HWND to) = 0;

@@ -23,7 +23,8 @@ int Driver::pollAlsoWatched(pollfd* own, int ownCount, int timeoutMs) {
 }
 
 bool Driver::watchedReady() const {
-    return std::any_of(watched_, watched_ + watchedCount_, [](const pollfd& p) { return p.revents; });
+    return std::any_of(watched_, watched_ + watchedCount_,
+                       [](const pollfd& p) { return p.revents; });
 }
 
 namespace {

@@ -196,8 +196,12 @@ BOOL QueryItemInfo(const MenuData& d, MPARAM mp1, MenuItemInfo* info) {
     if (!item || !info) {
         return FALSE;
     }
-    *info = MenuItemInfo{item->id, item->style, item->attribute, LONG(item->submenu.size()),
-                         sub < 0 && bar == d.selected ? PopupHilite(d) : -1, {}};
+    *info = MenuItemInfo{item->id,
+                         item->style,
+                         item->attribute,
+                         LONG(item->submenu.size()),
+                         sub < 0 && bar == d.selected ? PopupHilite(d) : -1,
+                         {}};
     item->text.copy(info->text, sizeof info->text - 1);
     return TRUE;
 }

@@ -26,7 +26,8 @@ void AnnounceStates(Node* node) {
     node->states = now;
     for (int s = 0; s < 64; ++s) {
         if (Has(changed, AtkStateType(s))) {
-            atk_object_notify_state_change(node->object, AtkStateType(s), Has(now, AtkStateType(s)));
+            atk_object_notify_state_change(node->object, AtkStateType(s),
+                                           Has(now, AtkStateType(s)));
         }
     }
 }
@@ -52,12 +53,13 @@ void AnnounceText(Node* node) {
     std::string before = Utf8(node->text);
     node->text = now;
     if (!before.empty()) {
-        g_signal_emit_by_name(node->object, "text-remove::system", 0, gint(g_utf8_strlen(before.c_str(), -1)),
-                              before.c_str());
+        g_signal_emit_by_name(node->object, "text-remove::system", 0,
+                              gint(g_utf8_strlen(before.c_str(), -1)), before.c_str());
     }
     std::string after = Utf8(now);
     if (!after.empty()) {
-        g_signal_emit_by_name(node->object, "text-insert::system", 0, gint(now.size()), after.c_str());
+        g_signal_emit_by_name(node->object, "text-insert::system", 0, gint(now.size()),
+                              after.c_str());
     }
 }
 

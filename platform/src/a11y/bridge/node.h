@@ -60,7 +60,7 @@ Node* NodeFor(HWND hwnd);
 Node* ExistingNode(HWND hwnd);
 std::vector<AtkObject*> ChildrenOf(Node* node);
 void RefreshItems(Node* node);  // list and menu items after a change
-void Forget(HWND hwnd);          // the window is gone
+void Forget(HWND hwnd);         // the window is gone
 void ForgetAll();
 HWND DroppedList(HWND combo);
 
@@ -73,8 +73,8 @@ std::string WithoutMnemonic(const std::string& text);
 std::string Utf8(const std::string& latin1);  // window texts are Latin-1
 std::string TextOf(const Node* node);         // what the Text interface reads
 std::string KeyBindingOf(const Node* node);
-HWND LabelOf(HWND control);     // the static text that labels it
-HWND LabelledBy(HWND label);    // the control a static text labels
+HWND LabelOf(HWND control);   // the static text that labels it
+HWND LabelledBy(HWND label);  // the control a static text labels
 std::string WindowText(HWND hwnd);
 std::string ItemText(HWND list, LONG index);
 LONG ItemCount(HWND list);

@@ -2,8 +2,8 @@
 // style, its name from its text or the static text that labels it, its
 // mnemonic as the key binding.
 #include <cctype>
-#include <limits>
 #include <cstdlib>
+#include <limits>
 
 #include "a11y/bridge/node.h"
 #include "frame/frame.h"
@@ -13,7 +13,7 @@ namespace pm::a11y {
 namespace {
 
 constexpr ULONG kButtonKind = 0x000F;
-constexpr LONG kRowSlack = 4;   // pixels a label may stand off its control's row
+constexpr LONG kRowSlack = 4;     // pixels a label may stand off its control's row
 constexpr LONG kAboveReach = 40;  // how far above a control its label may stand
 constexpr LONG kFar = std::numeric_limits<LONG>::max();
 
@@ -73,7 +73,8 @@ std::string IconName(const std::string& text) {
 
 AtkRole ButtonRole(HWND hwnd) {
     ULONG kind = WinQueryWindowULong(hwnd, QWL_STYLE) & kButtonKind;
-    return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX ? ATK_ROLE_CHECK_BOX : ATK_ROLE_PUSH_BUTTON;
+    return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX ? ATK_ROLE_CHECK_BOX
+                                                          : ATK_ROLE_PUSH_BUTTON;
 }
 
 AtkRole AnsweredRole(HWND hwnd, AtkRole otherwise) {

@@ -92,7 +92,8 @@ gboolean SelectAll(AtkSelection* selection) {
 AtkObject* RefSelection(AtkSelection* selection, gint i) {
     Node* node = Live(selection);
     std::vector<LONG> selected = node ? SelectedItems(node->hwnd) : std::vector<LONG>{};
-    if (i < 0 || size_t(i) >= selected.size() || size_t(selected[size_t(i)]) >= node->items.size()) {
+    if (i < 0 || size_t(i) >= selected.size() ||
+        size_t(selected[size_t(i)]) >= node->items.size()) {
         return nullptr;
     }
     return ATK_OBJECT(g_object_ref(node->items[size_t(selected[size_t(i)])]));

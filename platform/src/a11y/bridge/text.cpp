@@ -31,8 +31,9 @@ gint GetCharacterCount(AtkText* text) {
 
 gunichar GetCharacterAtOffset(AtkText* text, gint offset) {
     std::string t = Text(text);
-    return offset >= 0 && size_t(offset) < t.size() ? gunichar(static_cast<unsigned char>(t[offset]))
-                                                     : 0;
+    return offset >= 0 && size_t(offset) < t.size()
+               ? gunichar(static_cast<unsigned char>(t[offset]))
+               : 0;
 }
 
 // The selection as the field reports it; the caret at its end.

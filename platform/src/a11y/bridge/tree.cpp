@@ -63,8 +63,8 @@ void DropItems(Node* node) {
 LONG MenuItemCount(HWND menu, LONG bar) {
     MenuItemInfo info{};
     LONG count = 0;
-    while (WinSendMsg(menu, MM_QUERYITEMINFO, MPFROM2SHORT(bar < 0 ? count : bar, bar < 0 ? -1 : count),
-                      &info)) {
+    while (WinSendMsg(menu, MM_QUERYITEMINFO,
+                      MPFROM2SHORT(bar < 0 ? count : bar, bar < 0 ? -1 : count), &info)) {
         ++count;
     }
     return count;
@@ -85,7 +85,8 @@ void ResizeItems(Node* node, LONG count, Kind kind, LONG bar) {
     while (LONG(node->items.size()) < count) {
         LONG i = LONG(node->items.size());
         bool dropDownItem = kind == Kind::MenuItem && bar >= 0;
-        node->items.push_back(dropDownItem ? NewItem(node, kind, bar, i) : NewItem(node, kind, i, -1));
+        node->items.push_back(dropDownItem ? NewItem(node, kind, bar, i)
+                                           : NewItem(node, kind, i, -1));
     }
 }
 
