@@ -286,8 +286,11 @@ std::string NameOf(Node* node) {
         case Kind::ListItem:
             return ItemText(node->hwnd, node->bar);
         case Kind::MenuItem: {
+            // The system menu's one bar item shows an icon, not a text.
             MenuItemInfo info{};
-            return MenuItemAt(node, &info) ? WithoutMnemonic(info.text) : "";
+            std::string text = MenuItemAt(node, &info) ? WithoutMnemonic(info.text) : "";
+            return text.empty() && !(info.style & MIS_SEPARATOR) ? NameOf(NodeOf(node->parent))
+                                                                 : text;
         }
         case Kind::Window:
             break;
