@@ -21,10 +21,14 @@ values = []
 checked_events = []
 
 
-# Read as the event comes, while the bar is there.
+# Read as the event comes, while the bar is there. The last one comes as
+# the dialog ends itself at 100%, and is gone before it can be read: None.
 def on_value(event):
-    if event.source.getRole() == pyatspi.ROLE_PROGRESS_BAR:
-        values.append(event.source.queryValue().currentValue)
+    try:
+        if event.source.getRole() == pyatspi.ROLE_PROGRESS_BAR:
+            values.append(event.source.queryValue().currentValue)
+    except Exception:
+        values.append(None)
 
 
 def on_checked(event):
@@ -90,8 +94,9 @@ try:
     atspi.act(atspi.find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Start Installation"))
     atspi.window(app, "Installing ...")
     atspi.gone(app, "Installing ...", 60)
-    assert values == sorted(values), values
-    assert len(values) >= 2 and 0 <= values[0] < 100, values
+    read = [v for v in values if v is not None]
+    assert read == sorted(read) and len(read) >= 2 and 0 <= read[0] < 100, values
+    assert values[-1] in (None, 100) and None not in values[:-1], values
 
     atspi.act(atspi.find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Cancel"))
     atspi.gone(app, "Install Parameters")

@@ -12,8 +12,9 @@ namespace pm {
 class WindowObserver {
   public:
     virtual ~WindowObserver() = default;
-    virtual void created(HWND hwnd) = 0;    // WM_CREATE succeeded
-    virtual void destroyed(HWND hwnd) = 0;  // WM_DESTROY was sent; children went before
+    virtual void created(HWND hwnd) = 0;     // WM_CREATE succeeded
+    virtual void destroying(HWND hwnd) = 0;  // before WM_DESTROY: the window answers still
+    virtual void destroyed(HWND hwnd) = 0;   // WM_DESTROY was sent; children went before
     virtual void shown(HWND hwnd, bool visible) = 0;
     virtual void focusChanged(HWND from, HWND to) = 0;
     virtual void activeChanged(HWND from, HWND to) = 0;

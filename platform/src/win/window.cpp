@@ -143,6 +143,9 @@ void DestroyTree(HWND hwnd, bool expose) {
     }
     bool shown = expose && IsShowing(hwnd);
     w->destroying = true;
+    if (WindowObserver* o = Observer()) {
+        o->destroying(hwnd);
+    }
     WinSendMsg(hwnd, WM_DESTROY, MPVOID, MPVOID);
     DestroyChildrenAndOwned(hwnd);
     w = FindWindow(hwnd);

@@ -89,6 +89,14 @@ class WindowEvents : public WindowObserver {
         }
     }
 
+    // What was set last may not have been painted: a dialog that ends
+    // itself at 100% goes before its bar shows it.
+    void destroying(HWND hwnd) override {
+        if (Node* node = ExistingNode(hwnd)) {
+            AnnounceValue(node);
+        }
+    }
+
     void destroyed(HWND hwnd) override {
         Node* node = ExistingNode(hwnd);
         if (!node) {
