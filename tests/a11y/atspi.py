@@ -111,3 +111,12 @@ def item_names(acc):
 def text_of(acc):
     t = acc.queryText()
     return t.getText(0, t.characterCount)
+
+
+def dump(acc, depth=0):
+    """The tree as pyatspi's walk shows it: role, name and states a line."""
+    names = sorted(pyatspi.stateToString(s) for s in acc.getState().getStates())
+    lines = ["  " * depth + f"{acc.getRoleName()} {acc.name!r} {' '.join(names)}"]
+    for i in range(acc.childCount):
+        lines += dump(acc.getChildAtIndex(i), depth + 1)
+    return lines

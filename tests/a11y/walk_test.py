@@ -35,6 +35,7 @@ def walk(window):
             visit(acc.getChildAtIndex(i), where)
 
     visit(window, "")
+    print("\n".join(atspi.dump(window)), flush=True)
     assert not faults, "\n".join(faults)
     walked.append(window.name)
 
