@@ -1,5 +1,7 @@
 // Asking the session bus whether assistive technology is on: a real bus
 // with its accessibility bus, and servers that answer wrongly or not at all.
+#include "a11y/bus.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -11,7 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "a11y/bus.h"
 #include "process.h"
 
 using pm::a11y::AskAccessibilityStatus;
@@ -28,9 +29,9 @@ class SessionBus {
     SessionBus() {
         // The accessibility bus keeps its switches in the user's settings:
         // here they stay in its memory.
-        ProgramRun run = RunProgram(
-            {"dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"},
-            {"GSETTINGS_BACKEND=memory"});
+        ProgramRun run =
+            RunProgram({"dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"},
+                       {"GSETTINGS_BACKEND=memory"});
         std::istringstream lines(run.output);
         std::getline(lines, address_);
         lines >> pid_;
@@ -43,12 +44,12 @@ class SessionBus {
     const std::string& address() const { return address_; }
 
     void Set(const char* property, bool value) {
-        ProgramRun run = RunProgram(
-            {"dbus-send", "--bus=" + address_, "--print-reply", "--dest=org.a11y.Bus",
-             "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
-             std::string("string:") + property,
-             std::string("variant:boolean:") + (value ? "true" : "false")},
-            {});
+        ProgramRun run =
+            RunProgram({"dbus-send", "--bus=" + address_, "--print-reply", "--dest=org.a11y.Bus",
+                        "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                        "string:org.a11y.Status", std::string("string:") + property,
+                        std::string("variant:boolean:") + (value ? "true" : "false")},
+                       {});
         ASSERT_EQ(run.status, 0) << run.output;
     }
 
@@ -141,8 +142,10 @@ TEST(AccessibilityStatus, AWrongReplyIsNoAnswer) {
         {"no message at all", std::string(64, 'x')},
         {"a length past any message", Header('l', 2, 0xFFFFFFF0u, 0)},
         {"fields past the message", Header('l', 2, 0, 0x00100000u) + std::string(32, '\0')},
-        {"a field of an unknown type", Header('l', 2, 0, 8) + std::string("\x05\x01z\0\0\0\0\0", 8)},
-        {"a signature past the fields", Header('l', 2, 0, 8) + std::string("\x05\xF0u\0\0\0\0\0", 8)},
+        {"a field of an unknown type",
+         Header('l', 2, 0, 8) + std::string("\x05\x01z\0\0\0\0\0", 8)},
+        {"a signature past the fields",
+         Header('l', 2, 0, 8) + std::string("\x05\xF0u\0\0\0\0\0", 8)},
     };
     for (const Case& c : cases) {
         FakeBus fake(c.reply);

@@ -46,15 +46,15 @@ TEST(BridgeLoading, NothingWithoutAssistiveTechnology) {
         const char* bus;
     };
     const Case cases[] = {
-        {nullptr, nullptr},                    // no session bus to ask
+        {nullptr, nullptr},                   // no session bus to ask
         {"0", "unix:path=/nonexistent/bus"},  // refused whatever the bus says
         {nullptr, "unix:path=/nonexistent/bus"},
     };
     for (const Case& c : cases) {
         ScopedEnv env;
         env.Set("PM_DRIVER", "headless");
-        env.Set("PM_ACCESSIBILITY", c.accessibility ? std::optional<std::string>(c.accessibility)
-                                                    : std::nullopt);
+        env.Set("PM_ACCESSIBILITY",
+                c.accessibility ? std::optional<std::string>(c.accessibility) : std::nullopt);
         env.Set("DBUS_SESSION_BUS_ADDRESS",
                 c.bus ? std::optional<std::string>(c.bus) : std::nullopt);
         RunOnce();
