@@ -1,6 +1,9 @@
 """What the accessibility tests share: finding the program on the AT-SPI
 bus and waiting for what it shows, as a screen reader does, without a key
 press or a pixel."""
+import contextlib
+import os
+import subprocess
 import time
 
 import pyatspi
@@ -120,3 +123,25 @@ def dump(acc, depth=0):
     for i in range(acc.childCount):
         lines += dump(acc.getChildAtIndex(i), depth + 1)
     return lines
+
+
+@contextlib.contextmanager
+def running(program, kit):
+    """The program started headless in the kit's folder; the accessibility
+    bus itself says that assistive technology is on."""
+    env = dict(os.environ, PM_DRIVER="headless")
+    env.pop("PM_ACCESSIBILITY", None)
+    installer = subprocess.Popen([program], cwd=kit, env=env)
+    try:
+        yield installer
+    finally:
+        if installer.poll() is None:
+            installer.kill()
+
+
+def leave(app, dialog, menu, installer):
+    """Cancel on Install Parameters, then File > Exit: the exit status."""
+    act(find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Cancel"))
+    gone(app, "Install Parameters")
+    act(find(menu, pyatspi.ROLE_MENU_ITEM, "Exit"))
+    return installer.wait(timeout=20)

@@ -5,7 +5,6 @@ events, and then the files and CONFIG.SYS the installation left.
     install_test.py PROGRAM KIT_FOLDER DRIVES_FOLDER
 """
 import os
-import subprocess
 import sys
 import zipfile
 
@@ -39,10 +38,7 @@ def on_checked(event):
 pyatspi.Registry.registerEventListener(on_value, "object:property-change:accessible-value")
 pyatspi.Registry.registerEventListener(on_checked, "object:state-changed:checked")
 
-env = dict(os.environ, PM_DRIVER="headless")
-env.pop("PM_ACCESSIBILITY", None)  # the bus itself says assistive technology is on
-installer = subprocess.Popen([program], cwd=kit, env=env)
-try:
+with atspi.running(program, kit) as installer:
     app = atspi.application("vokinst")
     main = atspi.window(app, "VOK Installer - Beta 1")
     assert main.getRole() == pyatspi.ROLE_FRAME
@@ -98,13 +94,7 @@ try:
     assert read == sorted(read) and len(read) >= 2 and 0 <= read[0] < 100, values
     assert None not in values[:-1], values
 
-    atspi.act(atspi.find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Cancel"))
-    atspi.gone(app, "Install Parameters")
-    atspi.act(atspi.find(file_menu, pyatspi.ROLE_MENU_ITEM, "Exit"))
-    assert installer.wait(timeout=20) == 0
-finally:
-    if installer.poll() is None:
-        installer.kill()
+    assert atspi.leave(app, dialog, file_menu, installer) == 0
 
 print(f"progress values: {values}")
 # Proposal mode: CONFIG.SYS stays as it was, CONFIG.VOK holds the merge.

@@ -8,7 +8,6 @@ for CONFIG.SYS".
 import fcntl
 import os
 import shutil
-import subprocess
 import sys
 
 import pyatspi
@@ -50,9 +49,7 @@ def install(dialog):
     atspi.act(button(dialog, "Start Installation"))
 
 
-env = dict(os.environ, PM_DRIVER="headless")
-installer = subprocess.Popen([program], cwd=kit, env=env)
-try:
+with atspi.running(program, kit) as installer:
     app = atspi.application("vokinst")
     main = atspi.window(app, "VOK Installer - Beta 1")
     walk(main)
@@ -113,12 +110,6 @@ try:
     atspi.act(button(missing, "OK"))
     atspi.gone(app, "Archives missing")
 
-    atspi.act(button(dialog, "Cancel"))
-    atspi.gone(app, "Install Parameters")
-    atspi.act(atspi.find(menu, pyatspi.ROLE_MENU_ITEM, "Exit"))
     # The last installation could not start: status 4 says so.
-    assert installer.wait(timeout=20) == 4
-finally:
-    if installer.poll() is None:
-        installer.kill()
+    assert atspi.leave(app, dialog, menu, installer) == 4
 print("walked:", ", ".join(walked))

@@ -50,13 +50,13 @@ void AnnounceText(Node* node) {
     if (now == node->text) {
         return;
     }
-    std::string before = Utf8(node->text);
+    std::string before = Utf8FromLatin1(node->text);
     node->text = now;
     if (!before.empty()) {
         g_signal_emit_by_name(node->object, "text-remove::system", 0,
                               gint(g_utf8_strlen(before.c_str(), -1)), before.c_str());
     }
-    std::string after = Utf8(now);
+    std::string after = Utf8FromLatin1(now);
     if (!after.empty()) {
         g_signal_emit_by_name(node->object, "text-insert::system", 0, gint(now.size()),
                               after.c_str());

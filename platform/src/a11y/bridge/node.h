@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "a11y/observer.h"
+#include "drivers/latin1.h"
 #include "pm/win.h"
 
 // The window system's automation call, reached through the host table.
@@ -70,8 +71,7 @@ AtkRole RoleOf(const Node* node);
 unsigned InterfacesOf(AtkRole role);
 std::string NameOf(Node* node);
 std::string WithoutMnemonic(const std::string& text);
-std::string Utf8(const std::string& latin1);  // window texts are Latin-1
-std::string TextOf(const Node* node);         // what the Text interface reads
+std::string TextOf(const Node* node);  // what the Text interface reads
 std::string KeyBindingOf(const Node* node);
 HWND LabelOf(HWND control);   // the static text that labels it
 HWND LabelledBy(HWND label);  // the control a static text labels

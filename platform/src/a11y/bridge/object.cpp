@@ -30,7 +30,7 @@ const gchar* GetName(AtkObject* object) {
     if (!node) {
         return "";
     }
-    node->nameReturned = Utf8(NameOf(node));
+    node->nameReturned = Utf8FromLatin1(NameOf(node));
     return node->nameReturned.c_str();
 }
 

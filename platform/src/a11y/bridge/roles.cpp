@@ -209,19 +209,6 @@ std::string WithoutMnemonic(const std::string& text) {
     return tab == std::string::npos ? out : out.substr(0, tab);
 }
 
-std::string Utf8(const std::string& latin1) {
-    std::string out;
-    for (unsigned char c : latin1) {
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else {
-            out.push_back(char(0xC0 | c >> 6));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
 std::string TextOf(const Node* node) {
     if (node->kind != Kind::Window) {
         return "";

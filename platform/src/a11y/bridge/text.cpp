@@ -22,7 +22,7 @@ gchar* GetText(AtkText* text, gint start, gint end) {
     std::string t = Text(text);
     gint from = std::min(std::max(start, 0), gint(t.size()));
     gint to = std::max(Clamp(end, t.size()), from);
-    return g_strdup(Utf8(t.substr(size_t(from), size_t(to - from))).c_str());
+    return g_strdup(Utf8FromLatin1(t.substr(size_t(from), size_t(to - from))).c_str());
 }
 
 gint GetCharacterCount(AtkText* text) {
