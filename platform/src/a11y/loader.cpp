@@ -81,10 +81,15 @@ void NoteStart() {
     });
 }
 
+bool Asked() {
+    Loader& l = State();
+    return !core().observer && (l.asked || l.busSaysOn);
+}
+
 void StartWhenAsked() {
     Loader& l = State();
     Core& c = core();
-    if (c.observer || !(l.asked || l.busSaysOn)) {
+    if (!Asked()) {
         return;
     }
     if (!l.tried) {

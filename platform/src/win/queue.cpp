@@ -151,12 +151,12 @@ int Sooner(int a, int b) {
 }
 
 // The bridge's descriptors join the driver's wait, so that its bus is
-// served on this thread without polling.
+// served on this thread without polling. A bridge that is asked for is
+// loaded after a wait, once the frame is out to the display.
 void WaitForSomething() {
     Core& c = core();
     ComposeAndPresent();
-    a11y::StartWhenAsked();
-    int timeout = IdleWaitMs();
+    int timeout = a11y::Asked() ? Sooner(IdleWaitMs(), 1) : IdleWaitMs();
     WindowObserver* o = c.observer;
     pollfd fds[64];
     int count = 0;
@@ -172,6 +172,7 @@ void WaitForSomething() {
         c.driver->watch(nullptr, 0);
         o->afterWait(fds, count);
     }
+    a11y::StartWhenAsked();
 }
 
 void StartDesktop(int width, int height) {
