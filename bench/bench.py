@@ -337,8 +337,10 @@ def driver_env(driver, extra=None):
 
 
 def vokinst_start(driver, accessibility=None):
-    """accessibility: PM_ACCESSIBILITY for the run. "1" loads the bridge after
-    the first frame; its bus is not there, so it only loads and gives up."""
+    """accessibility: PM_ACCESSIBILITY for the run. "1" loads the bridge right
+    after the first frame, which is what is timed (memory and libraries are
+    sampled just after it, so they would count the bridge's loading); its
+    bus is not there, so it loads and gives up."""
     def spec(b):
         box = sandbox(b, b.fixtures.kit(12), "startup")
         env = driver_env(driver, drive_env(box))
@@ -672,15 +674,11 @@ def startup_figures():
         *[Figure(s, label, frame(run), "ms") for run, label in floors + peers],
         Figure(m, "vokinst, default driver", rss("vokinst"), "MiB", "Peer: xmessage"),
         Figure(m, "  vokinst / xmessage", ratio(rss("vokinst"), rss("xmessage")), "×", goal=1.15),
-        Figure(m, "vokinst, PM_ACCESSIBILITY=1", rss("vokinst-a11y"), "MiB",
-               "vokinst, default driver"),
         Figure(m, "vokinst, PM_DRIVER=sdl", rss("vokinst-sdl"), "MiB",
                "Floor: bare SDL2 software window"),
         *[Figure(m, label, rss(run), "MiB") for run, label in floors + peers],
         Figure(lib, "vokinst, default driver", Value("vokinst", "libs"), "libraries",
                "Floor: bare xcb window"),
-        Figure(lib, "vokinst, PM_ACCESSIBILITY=1", Value("vokinst-a11y", "libs"), "libraries",
-               "vokinst, default driver"),
         Figure(lib, "vokinst, PM_DRIVER=sdl", Value("vokinst-sdl", "libs"), "libraries",
                "Floor: bare SDL2 software window"),
         *[Figure(lib, label, Value(run, "libs"), "libraries") for run, label in floors[:3]],
