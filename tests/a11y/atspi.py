@@ -125,10 +125,19 @@ def dump(acc, depth=0):
     return lines
 
 
+def switch_on():
+    """What a desktop's accessibility switch does; asking for the property
+    starts the accessibility bus."""
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                    "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                    "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true"],
+                   check=True, stdout=subprocess.DEVNULL)
+
+
 @contextlib.contextmanager
 def running(program, kit):
-    """The program started headless in the kit's folder; the accessibility
-    bus itself says that assistive technology is on."""
+    """The program started headless in the kit's folder; only the
+    accessibility bus says whether assistive technology is on."""
     env = dict(os.environ, PM_DRIVER="headless")
     env.pop("PM_ACCESSIBILITY", None)
     installer = subprocess.Popen([program], cwd=kit, env=env)

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -67,6 +70,28 @@ TEST(AccessibilityStatus, FollowsTheAccessibilityBus) {
     bus.Set("ScreenReaderEnabled", false);
     bus.Set("IsEnabled", true);
     EXPECT_EQ(AskAccessibilityStatus(bus.address(), kTimeoutMs), BusAnswer::Enabled);
+}
+
+// Kept open, the question hears the switch turned on, or ends when told.
+TEST(AccessibilityStatus, HearsTheSwitchTurnedOn) {
+    SessionBus bus;
+    int stop = eventfd(0, EFD_CLOEXEC);
+    auto waiting = std::async(std::launch::async, [&] {
+        return pm::a11y::WaitForAccessibility(bus.address(), kTimeoutMs, stop);
+    });
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "answered while the switch was off";
+    bus.Set("ScreenReaderEnabled", true);
+    EXPECT_EQ(waiting.get(), BusAnswer::Enabled);
+
+    bus.Set("ScreenReaderEnabled", false);
+    auto stopped = std::async(std::launch::async, [&] {
+        return pm::a11y::WaitForAccessibility(bus.address(), kTimeoutMs, stop);
+    });
+    uint64_t one = 1;
+    ASSERT_EQ(write(stop, &one, sizeof one), ssize_t(sizeof one));
+    EXPECT_EQ(stopped.get(), BusAnswer::NoAnswer);
+    close(stop);
 }
 
 TEST(AccessibilityStatus, TakesTheFirstAddressThatAnswers) {

@@ -39,6 +39,8 @@ pyatspi.Registry.registerEventListener(on_value, "object:property-change:accessi
 pyatspi.Registry.registerEventListener(on_checked, "object:state-changed:checked")
 
 with atspi.running(program, kit) as installer:
+    # Turned on once the program runs: it hears of it and shows itself.
+    atspi.switch_on()
     app = atspi.application("vokinst")
     main = atspi.window(app, "VOK Installer - Beta 1")
     assert main.getRole() == pyatspi.ROLE_FRAME

@@ -49,6 +49,7 @@ def install(dialog):
     atspi.act(button(dialog, "Start Installation"))
 
 
+atspi.switch_on()
 with atspi.running(program, kit) as installer:
     app = atspi.application("vokinst")
     main = atspi.window(app, "VOK Installer - Beta 1")

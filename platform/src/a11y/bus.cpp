@@ -20,10 +20,15 @@ namespace {
 constexpr uint8_t kMethodCall = 1;
 constexpr uint8_t kMethodReturn = 2;
 constexpr uint8_t kError = 3;
+constexpr uint8_t kSignal = 4;
 constexpr uint8_t kFieldPath = 1, kFieldInterface = 2, kFieldMember = 3, kFieldReplySerial = 5,
                   kFieldDestination = 6, kFieldSignature = 8;
 constexpr size_t kLargestMessage = 1 << 20;
-constexpr uint32_t kIsEnabled = 2, kScreenReaderEnabled = 3;
+constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+// What the accessibility bus says when its switches change.
+constexpr const char* kSwitchMatch =
+    "type='signal',sender='org.a11y.Bus',path='/org/a11y/bus',"
+    "interface='org.freedesktop.DBus.Properties',member='PropertiesChanged'";
 
 struct Writer {
     std::string bytes;
@@ -133,6 +138,7 @@ struct Reader {
 
 struct Header {
     uint8_t type = 0;
+    std::string member;
     uint32_t replySerial = 0;
     bool hasReplySerial = false;
     std::string signature;
@@ -160,6 +166,13 @@ bool ReadHeader(const uint8_t* message, size_t size, Header* h) {
                 return false;
             }
             h->hasReplySerial = true;
+        } else if (code == kFieldMember && type == "s") {
+            uint32_t length;
+            if (!r.u32(&length) || r.size - r.pos < size_t(length) + 1) {
+                return false;
+            }
+            h->member.assign(reinterpret_cast<const char*>(r.bytes + r.pos), length);
+            r.pos += size_t(length) + 1;
         } else if (code == kFieldSignature && type == "g") {
             if (!r.signature(&h->signature)) {
                 return false;
@@ -237,8 +250,7 @@ std::vector<sockaddr_un> SocketAddresses(const std::string& address) {
 
 class Connection {
   public:
-    explicit Connection(int timeoutMs)
-        : deadline_(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs)) {}
+    Connection(int timeoutMs, int stopFd) : stopFd_(stopFd) { setDeadline(timeoutMs); }
     ~Connection() {
         if (fd_ >= 0) {
             close(fd_);
@@ -267,13 +279,21 @@ class Connection {
         return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
     }
 
-    // More bytes into in_, waiting no longer than the deadline.
+    // From now on; -1: no limit.
+    void setDeadline(int timeoutMs) {
+        limited_ = timeoutMs >= 0;
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    }
+
+    // More bytes into in_, waiting no longer than the deadline; a stop
+    // descriptor that becomes readable ends the wait.
     bool receive() {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline_ - std::chrono::steady_clock::now());
-        pollfd p{fd_, POLLIN, 0};
-        if (left.count() <= 0 || poll(&p, 1, int(left.count())) != 1 ||
-            in_.size() > kLargestMessage) {
+        pollfd p[] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+        if ((limited_ && left.count() <= 0) || in_.size() > kLargestMessage ||
+            poll(p, stopFd_ >= 0 ? 2 : 1, limited_ ? int(left.count()) : -1) <= 0 || p[1].revents ||
+            !p[0].revents) {
             return false;
         }
         uint8_t chunk[4096];
@@ -329,6 +349,8 @@ class Connection {
   private:
     static constexpr char kCrLf[] = "\r\n";
     std::chrono::steady_clock::time_point deadline_;
+    bool limited_ = true;
+    int stopFd_;
     int fd_ = -1;
     std::vector<uint8_t> in_;
 };
@@ -341,6 +363,8 @@ std::string MethodCall(uint32_t serial, const char* destination, const char* pat
     Writer body;
     if (arg1) {
         body.string(arg1);
+    }
+    if (arg1 && arg2) {
         body.string(arg2);
     }
     Writer w;
@@ -357,7 +381,7 @@ std::string MethodCall(uint32_t serial, const char* destination, const char* pat
     w.field(kFieldMember, "s", member);
     w.field(kFieldDestination, "s", destination);
     if (arg1) {
-        w.field(kFieldSignature, "g", "ss");
+        w.field(kFieldSignature, "g", arg2 ? "ss" : "s");
     }
     uint32_t fieldsLength = uint32_t(w.bytes.size() - fieldsStart);
     for (int i = 0; i < 4; ++i) {
@@ -403,17 +427,25 @@ bool ReplyBoolean(const uint8_t* message, size_t size, uint32_t serial, bool* va
     return true;
 }
 
-BusAnswer AskAccessibilityStatus(const std::string& address, int timeoutMs) {
-    Connection bus(timeoutMs);
-    if (!bus.open(address) || !bus.authenticate()) {
-        return BusAnswer::NoAnswer;
-    }
-    const char* props = "org.freedesktop.DBus.Properties";
-    if (!bus.send(MethodCall(1, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                             "org.freedesktop.DBus", "Hello", nullptr, nullptr) +
-                  MethodCall(kIsEnabled, "org.a11y.Bus", "/org/a11y/bus", props, "Get",
+namespace {
+
+bool Start(Connection& bus, const std::string& address, const std::string& also) {
+    return bus.open(address) && bus.authenticate() &&
+           bus.send(MethodCall(1, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus", "Hello", nullptr, nullptr) +
+                    also);
+}
+
+bool IsSwitchChange(const Header& h) {
+    return h.type == kSignal && h.member == "PropertiesChanged";
+}
+
+// Reads both switches, with serials first and first + 1. *changed: the
+// switches changed while they were read, so the answer may be old.
+BusAnswer AskSwitches(Connection& bus, uint32_t first, bool* changed) {
+    if (!bus.send(MethodCall(first, "org.a11y.Bus", "/org/a11y/bus", kProperties, "Get",
                              "org.a11y.Status", "IsEnabled") +
-                  MethodCall(kScreenReaderEnabled, "org.a11y.Bus", "/org/a11y/bus", props, "Get",
+                  MethodCall(first + 1, "org.a11y.Bus", "/org/a11y/bus", kProperties, "Get",
                              "org.a11y.Status", "ScreenReaderEnabled"))) {
         return BusAnswer::NoAnswer;
     }
@@ -422,8 +454,11 @@ BusAnswer AskAccessibilityStatus(const std::string& address, int timeoutMs) {
     std::vector<uint8_t> message;
     while (answered < 2 && bus.nextMessage(&message)) {
         Header h;
-        if (!ReadHeader(message.data(), message.size(), &h) || !h.hasReplySerial ||
-            (h.replySerial != kIsEnabled && h.replySerial != kScreenReaderEnabled)) {
+        if (!ReadHeader(message.data(), message.size(), &h)) {
+            continue;
+        }
+        *changed = *changed || IsSwitchChange(h);
+        if (!h.hasReplySerial || (h.replySerial != first && h.replySerial != first + 1)) {
             continue;
         }
         bool value = false;
@@ -437,6 +472,40 @@ BusAnswer AskAccessibilityStatus(const std::string& address, int timeoutMs) {
         return enabled ? BusAnswer::Enabled : BusAnswer::NoAnswer;
     }
     return enabled ? BusAnswer::Enabled : BusAnswer::Disabled;
+}
+
+}  // namespace
+
+BusAnswer AskAccessibilityStatus(const std::string& address, int timeoutMs) {
+    Connection bus(timeoutMs, -1);
+    bool changed = false;
+    return Start(bus, address, "") ? AskSwitches(bus, 2, &changed) : BusAnswer::NoAnswer;
+}
+
+BusAnswer WaitForAccessibility(const std::string& address, int timeoutMs, int stopFd) {
+    Connection bus(timeoutMs, stopFd);
+    if (!Start(bus, address,
+               MethodCall(2, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                          "org.freedesktop.DBus", "AddMatch", kSwitchMatch, nullptr))) {
+        return BusAnswer::NoAnswer;
+    }
+    for (uint32_t serial = 3;; serial += 2) {
+        bool changed = false;
+        BusAnswer answer = AskSwitches(bus, serial, &changed);
+        if (answer != BusAnswer::Disabled) {
+            return answer;
+        }
+        bus.setDeadline(-1);
+        std::vector<uint8_t> message;
+        Header h;
+        while (!changed && bus.nextMessage(&message)) {
+            changed = ReadHeader(message.data(), message.size(), &h) && IsSwitchChange(h);
+        }
+        if (!changed) {
+            return BusAnswer::NoAnswer;
+        }
+        bus.setDeadline(timeoutMs);
+    }
 }
 
 }  // namespace pm::a11y

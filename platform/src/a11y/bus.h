@@ -16,8 +16,12 @@ enum class BusAnswer { Enabled, Disabled, NoAnswer };
 // either is true. Gives up after timeoutMs.
 BusAnswer AskAccessibilityStatus(const std::string& address, int timeoutMs);
 
-// The parts of the wire format, open to tests. A method call with no body
-// or one string argument pair (interface, property), little-endian.
+// The same on a connection kept open: when the switches are off, waits for
+// either to be turned on, or until stopFd becomes readable (NoAnswer).
+BusAnswer WaitForAccessibility(const std::string& address, int timeoutMs, int stopFd);
+
+// The parts of the wire format, open to tests. A method call with no
+// arguments, one string (arg2 null) or two, little-endian.
 std::string MethodCall(uint32_t serial, const char* destination, const char* path,
                        const char* interface, const char* member, const char* arg1,
                        const char* arg2);

@@ -4,8 +4,12 @@
 #include "a11y/loader.h"
 
 #include <dlfcn.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +37,8 @@ const A11yHost kHost = {
 struct Loader {
     bool asked = false;  // PM_ACCESSIBILITY=1
     std::atomic<bool> busSaysOn{false};
-    std::thread busQuestion;
+    std::thread busQuestion;  // until the switch is on, or the window system ends
+    int stopAsking = -1;
     bool tried = false;  // the module is opened once per process
     PmAccessibilityStartFn start = nullptr;
 };
@@ -73,8 +78,9 @@ void NoteStart() {
     if (decided || !bus || !*bus || l.busQuestion.joinable()) {
         return;
     }
-    l.busQuestion = std::thread([address = std::string(bus)] {
-        if (AskAccessibilityStatus(address, kBusTimeoutMs) == BusAnswer::Enabled) {
+    l.stopAsking = eventfd(0, EFD_CLOEXEC);
+    l.busQuestion = std::thread([address = std::string(bus), stop = l.stopAsking] {
+        if (WaitForAccessibility(address, kBusTimeoutMs, stop) == BusAnswer::Enabled) {
             State().busSaysOn = true;
             WinPostMsg(NULLHANDLE, WM_NULL, MPVOID, MPVOID);
         }
@@ -107,7 +113,11 @@ void StartWhenAsked() {
 void Stop() {
     Loader& l = State();
     if (l.busQuestion.joinable()) {
+        uint64_t one = 1;
+        while (write(l.stopAsking, &one, sizeof one) < 0 && errno == EINTR) {
+        }
         l.busQuestion.join();
+        close(l.stopAsking);
     }
     if (WindowObserver* observer = core().observer) {
         core().observer = nullptr;

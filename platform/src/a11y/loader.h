@@ -5,7 +5,8 @@
 namespace pm::a11y {
 
 // At start-up: reads PM_ACCESSIBILITY and, when it does not decide, asks the
-// session bus on a thread of its own, so that nothing waits for the answer.
+// session bus on a thread of its own, so that nothing waits for the answer;
+// the thread stays to hear the switch turned on later.
 void NoteStart();
 // Whether the bridge is asked for and not started yet.
 bool Asked();
