@@ -18,6 +18,7 @@ original = open(config_sys, "rb").read()
 
 values = []
 checked_events = []
+focused = []
 
 
 # Read as the event comes, while the bar is there; one that comes as the
@@ -30,6 +31,11 @@ def on_value(event):
         values.append(None)
 
 
+def on_focused(event):
+    if event.detail1:
+        focused.append((event.source.getRole(), event.source.name))
+
+
 def on_checked(event):
     if event.source.getRole() == pyatspi.ROLE_CHECK_BOX:
         checked_events.append(bool(event.detail1))
@@ -37,6 +43,7 @@ def on_checked(event):
 
 pyatspi.Registry.registerEventListener(on_value, "object:property-change:accessible-value")
 pyatspi.Registry.registerEventListener(on_checked, "object:state-changed:checked")
+pyatspi.Registry.registerEventListener(on_focused, "object:state-changed:focused")
 
 with atspi.running(program, kit) as installer:
     # Turned on once the program runs: it hears of it and shows itself.
@@ -52,6 +59,9 @@ with atspi.running(program, kit) as installer:
     dialog = atspi.window(app, "Install Parameters")
     assert dialog.getRole() == pyatspi.ROLE_DIALOG
     assert atspi.states(dialog).contains(pyatspi.STATE_MODAL)
+    # The dialog gives its first tab stop the focus, and says so.
+    atspi.wait_for("the focus on Cancel",
+                   lambda: (pyatspi.ROLE_PUSH_BUTTON, "Cancel") in focused)
 
     size = atspi.label_for(dialog, "Total Install Size")
     assert size.name == "16.12 Mb", size.name

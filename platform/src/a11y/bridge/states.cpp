@@ -94,6 +94,16 @@ uint64_t ListItemStates(const Node* node) {
     if (ItemSelected(node->hwnd, node->bar)) {
         s |= Bit(ATK_STATE_SELECTED);
     }
+    // The keyboard cursor of a focused list is where the focus is.
+    bool list = ClassOf(node->hwnd) == WC_LISTBOX;
+    if (list) {
+        s |= Bit(ATK_STATE_FOCUSABLE);
+    }
+    if (list && WinQueryFocus(HWND_DESKTOP) == node->hwnd &&
+        LONGFROMMR(WinSendMsg(node->hwnd, LM_QUERYSELECTION, MPFROMSHORT(LIT_CURSOR), MPVOID)) ==
+            node->bar) {
+        s |= Bit(ATK_STATE_FOCUSED);
+    }
     return s;
 }
 
