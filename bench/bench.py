@@ -25,9 +25,10 @@ TARGET = "D:\\"
 TITLE = "VOK Installer - Beta 1"
 WELCOME = "Welcome to the VOK software installer"
 HELPERS = ["vok_core_bench", "vok-xstart", "vok-run", "vok-floor-x", "vok-floor-xcb",
-           "vok-floor-sdl", "vok-installing", "vok-merge", "vok-nosync", "unzip_exe"]
+           "vok-floor-sdl", "vok-installing", "vok-merge", "vok-nosync", "vok-methods",
+           "unzip_exe"]
 DEPS = ["libbenchmark-dev", "libxdamage-dev", "yad", "zenity", "xvfb", "x11-utils", "unzip",
-        "valgrind", "strace", "dpkg-dev"]
+        "valgrind", "strace", "dpkg-dev", "p7zip-full"]
 
 
 def log(text):
@@ -532,6 +533,16 @@ def count_fsyncs(b, _output):
     return [{"fsyncs": sum("sync" in line for line in open(os.path.join(b.work, "strace.out")))}]
 
 
+def methods_bench(b):
+    return Cmd([b.tree("vok-methods"), "--rounds", str(b.rounds), "--json",
+                os.path.join(b.work, "methods.json")])
+
+
+def methods_rounds(b, _output):
+    """vok-methods interleaves its own rounds: every round's figures."""
+    return json.load(open(os.path.join(b.work, "methods.json")))
+
+
 PACKAGE, TREE, DEBIAN, PYTHON = "package", "bench tree", "Debian", "Python"
 CONFIG_LINES = [10000, 100000, 1000000]
 
@@ -579,6 +590,7 @@ RUNS = [
     Run("fsyncs-python", "counts", PYTHON, fsyncs_of(python_merge(10000)), once=True,
         parse=count_fsyncs),
     Run("core", "core", TREE, core_bench, once=True, parse=core_rounds),
+    Run("methods", "methods", TREE, methods_bench, once=True, parse=methods_rounds),
 ]
 
 
@@ -783,7 +795,35 @@ def config_figures():
     return rows
 
 
-FIGURES = startup_figures() + install_figures() + idle_figures() + config_figures()
+# Each case of vok-methods, and whether Info-ZIP's unzip and 7-Zip read it.
+METHOD_CASES = [("shrink", True), ("reduce1", False), ("reduce2", False), ("reduce3", False),
+                ("reduce4", False), ("implode-4k-2trees", True), ("implode-8k-2trees", True),
+                ("implode-4k-3trees", True), ("implode-8k-3trees", True),
+                ("deflate64-7zip", True), ("deflate64-fixed", True)]
+
+
+def methods_figures():
+    s = ("unzip.exe's own decoders: 4 MB of mixed data, decoded, written and CRC-checked; "
+         "peers extract the same archive")
+    rows = []
+    for case, peers in METHOD_CASES:
+        ours = Value("methods", f"{case}-ours_mbps")
+        if not peers:
+            rows.append(Figure(s, f"{case}: ours", ours, "MB/s"))
+            continue
+        faster = Expr(lambda mine, unzip, seven: mine / min(unzip, seven),
+                      Value("methods", f"{case}-ours_ms"), Value("methods", f"{case}-unzip_ms"),
+                      Value("methods", f"{case}-7z_ms"))
+        rows += [Figure(s, f"{case}: ours", ours, "MB/s", f"{case}: Info-ZIP unzip"),
+                 Figure(s, f"  {case}: our time / the faster peer's", faster, "×", goal=1.0),
+                 Figure(s, f"{case}: Info-ZIP unzip", Value("methods", f"{case}-unzip_mbps"),
+                        "MB/s"),
+                 Figure(s, f"{case}: 7-Zip", Value("methods", f"{case}-7z_mbps"), "MB/s")]
+    return rows
+
+
+FIGURES = (startup_figures() + install_figures() + idle_figures() + config_figures()
+           + methods_figures())
 
 
 # ---- Running ---------------------------------------------------------------------
