@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "process.h"
+#include "tempdir.h"
 
 using pm::a11y::AskAccessibilityStatus;
 using pm::a11y::BusAnswer;
@@ -30,11 +31,12 @@ constexpr int kTimeoutMs = 5000;
 class SessionBus {
   public:
     SessionBus() {
-        // The accessibility bus keeps its switches in the user's settings:
-        // here they stay in its memory.
+        // The accessibility bus keeps its switches in the user's settings,
+        // and its socket in XDG_RUNTIME_DIR: here they stay in its memory
+        // and in a folder of the test's own.
         ProgramRun run =
             RunProgram({"dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"},
-                       {"GSETTINGS_BACKEND=memory"});
+                       {"GSETTINGS_BACKEND=memory", "XDG_RUNTIME_DIR=" + runtime_.path()});
         std::istringstream lines(run.output);
         std::getline(lines, address_);
         lines >> pid_;
@@ -57,6 +59,7 @@ class SessionBus {
     }
 
   private:
+    TempDir runtime_{"a11y-runtime"};
     std::string address_;
     pid_t pid_ = -1;
 };

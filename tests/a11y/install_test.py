@@ -31,14 +31,21 @@ def on_value(event):
         values.append(None)
 
 
+# Objects of a dialog that has gone since the event came cannot be read.
 def on_focused(event):
-    if event.detail1:
-        focused.append((event.source.getRole(), event.source.name))
+    try:
+        if event.detail1:
+            focused.append((event.source.getRole(), event.source.name))
+    except Exception:
+        pass
 
 
 def on_checked(event):
-    if event.source.getRole() == pyatspi.ROLE_CHECK_BOX:
-        checked_events.append(bool(event.detail1))
+    try:
+        if event.source.getRole() == pyatspi.ROLE_CHECK_BOX:
+            checked_events.append(bool(event.detail1))
+    except Exception:
+        pass
 
 
 pyatspi.Registry.registerEventListener(on_value, "object:property-change:accessible-value")
