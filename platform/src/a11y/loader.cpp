@@ -51,16 +51,20 @@ Loader& State() {
 PmAccessibilityStartFn OpenModule() {
     for (const std::string& folder : kernel::InstalledFolders()) {
         std::string path = folder + "/" + kModuleName;
+        if (access(path.c_str(), F_OK) != 0) {
+            continue;
+        }
         void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module) {
-            auto start =
-                reinterpret_cast<PmAccessibilityStartFn>(dlsym(module, "PmAccessibilityStart"));
-            if (start) {
-                return start;
-            }
-            std::fprintf(stderr, "accessibility: %s is no bridge module\n", path.c_str());
+        if (!module) {
+            std::fprintf(stderr, "accessibility: %s\n", dlerror());
             return nullptr;
         }
+        auto start =
+            reinterpret_cast<PmAccessibilityStartFn>(dlsym(module, "PmAccessibilityStart"));
+        if (!start) {
+            std::fprintf(stderr, "accessibility: %s is no bridge module\n", path.c_str());
+        }
+        return start;
     }
     std::fprintf(stderr, "accessibility: %s not found beside the program\n", kModuleName);
     return nullptr;
