@@ -14,6 +14,9 @@
 namespace pm {
 
 int Driver::pollAlsoWatched(pollfd* own, int ownCount, int timeoutMs) {
+    if (watchedCount_ == 0) {
+        return poll(own, nfds_t(ownCount), timeoutMs);
+    }
     std::vector<pollfd> fds(own, own + ownCount);
     fds.insert(fds.end(), watched_, watched_ + watchedCount_);
     int ready = poll(fds.data(), nfds_t(fds.size()), timeoutMs);
