@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gfx/surface.h"
@@ -23,6 +24,10 @@ struct InputEvent {
     int width = 0, height = 0;  // Resize: the new desktop size
 };
 
+// The host's two places for copied text: the clipboard that copy and paste
+// use, and the primary selection of X.
+enum class Selection { Clipboard, Primary };
+
 class Driver {
   public:
     virtual ~Driver() = default;
@@ -40,6 +45,14 @@ class Driver {
     // Makes a waiting waitEvent return; safe from any thread.
     virtual void wake() = 0;
     virtual void setTitle(const std::string& title) = 0;
+    // Hands a text (Latin-1) to the host's selection, for other programs to
+    // paste. False when the host has no such selection.
+    virtual bool setSelectionText(Selection /*which*/, const std::string& /*text*/) {
+        return false;
+    }
+    // The host selection's text, in Latin-1; nullopt when the host has no
+    // such selection, empty when it holds no text.
+    virtual std::optional<std::string> selectionText(Selection /*which*/) { return std::nullopt; }
 
     // Descriptors that end the next waits as input does (the accessibility
     // bridge's bus); a wait fills in their revents. count 0: none.

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "a11y/loader.h"
+#include "dialogs/dialog.h"
 #include "drivers/scale.h"
 #include "win/classes.h"
 #include "win/core.h"
@@ -277,6 +278,9 @@ HAB WinInitialize(ULONG) {
     if (!ScaleFromEnvironment(&scale, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return NULLHANDLE;
+    }
+    if (!desktop || !*desktop) {
+        GrowDesktopForDialogs(&width, &height);
     }
     c.driver = CreateDriver(&width, &height, scale, &error);
     if (!c.driver) {
