@@ -371,11 +371,18 @@ def driver_env(driver, extra=None):
     return env
 
 
-def vokinst_start(driver):
+def vokinst_start(driver, accessibility=None):
+    """accessibility: PM_ACCESSIBILITY for the run. "1" loads the bridge right
+    after the first frame, which is what is timed (memory and libraries are
+    sampled just after it, so they would count the bridge's loading); its
+    bus is not there, so it loads and gives up."""
     def spec(b):
         box = sandbox(b, b.fixtures.kit(12), "startup")
-        return xstart(b, [b.package("vokinst")], env=driver_env(driver, drive_env(box)),
-                      cwd=os.path.join(box, "kit"))
+        env = driver_env(driver, drive_env(box))
+        if accessibility:
+            env.update({"PM_ACCESSIBILITY": accessibility,
+                        "AT_SPI_BUS_ADDRESS": "unix:path=" + os.path.join(box, "no-bus")})
+        return xstart(b, [b.package("vokinst")], env=env, cwd=os.path.join(box, "kit"))
     return spec
 
 
@@ -620,6 +627,7 @@ CONFIG_LINES = [10000, 100000, 1000000]
 RUNS = [
     Run("vokinst", "startup", PACKAGE, vokinst_start("default")),
     Run("vokinst-sdl", "startup", PACKAGE, vokinst_start("sdl")),
+    Run("vokinst-a11y", "startup", PACKAGE, vokinst_start("default", "1")),
     Run("floor-xcb", "startup", TREE,
         lambda b: xstart(b, [b.tree("vok-floor-xcb")])),
     Run("floor-x", "startup", TREE, lambda b: xstart(b, [b.tree("vok-floor-x")])),
@@ -751,6 +759,10 @@ def startup_figures():
         Figure(s, "  vokinst / bare xcb window", ratio(frame("vokinst"), frame("floor-xcb")), "×",
                goal=2.0),
         Figure(s, "  vokinst / xmessage", ratio(frame("vokinst"), frame("xmessage")), "×"),
+        Figure(s, "vokinst, PM_ACCESSIBILITY=1", frame("vokinst-a11y"), "ms",
+               "vokinst, default driver"),
+        Figure(s, "  with the accessibility bridge / without",
+               ratio(frame("vokinst-a11y"), frame("vokinst")), "×", goal=1.05),
         Figure(s, "vokinst, PM_DRIVER=sdl", frame("vokinst-sdl"), "ms",
                "Floor: bare SDL2 software window"),
         Figure(s, "  vokinst (sdl) / bare SDL2 window",

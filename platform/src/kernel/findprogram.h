@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace pm::kernel {
 
@@ -11,5 +12,10 @@ namespace pm::kernel {
 // or through PATH. A name with a folder or a drive is mapped as any file
 // name is.
 std::string FindProgram(const char* path);
+
+// The running program's folder and its libexec folder, where the platform
+// looks for the parts it loads into the program itself (never the current
+// folder, which a kit may bring).
+std::vector<std::string> InstalledFolders();
 
 }  // namespace pm::kernel
