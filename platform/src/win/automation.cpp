@@ -125,6 +125,7 @@ void RunIdleStep() {
     std::function<bool()> step = std::move(idle.steps.front());
     idle.steps.pop_front();
     idle.waitForMessage = false;
+    idle.retryAsked = false;
     size_t generation = IdleGeneration();
     bool done = step();
     if (done || generation != IdleGeneration()) {
@@ -133,7 +134,15 @@ void RunIdleStep() {
     IdleState& after = core().idle;
     after.steps.push_front(std::move(step));
     after.waitForMessage = true;
-    after.retryAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepRetryMs);
+    after.retryAt = after.retryAsked ? after.retryAskedAt
+                                     : std::chrono::steady_clock::now() +
+                                           std::chrono::milliseconds(kStepRetryMs);
+}
+
+void RetryIdleStepAt(std::chrono::steady_clock::time_point when) {
+    IdleState& idle = core().idle;
+    idle.retryAsked = true;
+    idle.retryAskedAt = when;
 }
 
 int IdleWaitMs() {

@@ -74,6 +74,8 @@ struct IdleState {
     std::deque<std::function<bool()>> steps;
     bool waitForMessage = false;  // the front step returned false
     std::chrono::steady_clock::time_point retryAt;
+    bool retryAsked = false;  // the running step named its retry time
+    std::chrono::steady_clock::time_point retryAskedAt;
     std::vector<ScriptLineLeft> scriptLines;  // queued script lines that have not run yet
 };
 
@@ -159,6 +161,10 @@ void ResetRunState();
 bool IdleStepDue();
 void RunIdleStep();
 int IdleWaitMs();  // timeout for the driver wait: -1 when nothing waits for time
+// Called by a running step that is not done and can only become done by a
+// message or at that time (a deadline): it sleeps until one of them comes,
+// rather than being retried every few milliseconds.
+void RetryIdleStepAt(std::chrono::steady_clock::time_point when);
 void NoteMessageDelivered();
 
 // ---- Scripts (script.cpp) -----------------------------------------------------------

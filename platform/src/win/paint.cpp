@@ -221,10 +221,21 @@ void Compose() {
     if (!desktop || dirty.empty()) {
         return;
     }
-    if (desktop->backing) {
-        c.screen.blit(*desktop->backing, dirty, dirty.left, dirty.bottom, dirty);
-    } else {
-        c.screen.fill(dirty, kDesktopColour, dirty);
+    // The desktop shows only where no window covers it, so that each pixel
+    // is written once.
+    std::vector<Rect> uncovered{dirty};
+    for (HWND h : desktop->children) {
+        Window* top = FindWindow(h);
+        if (top && top->visibleFlag() && top->backing) {
+            Subtract(uncovered, top->backing->bounds().offset(top->x, top->y));
+        }
+    }
+    for (const Rect& r : uncovered) {
+        if (desktop->backing) {
+            c.screen.blit(*desktop->backing, r, r.left, r.bottom, r);
+        } else {
+            c.screen.fill(r, kDesktopColour, r);
+        }
     }
     for (HWND h : desktop->children) {
         Window* top = FindWindow(h);
