@@ -25,6 +25,31 @@ Rect Rect::unite(const Rect& o) const {
             std::max(top, o.top)};
 }
 
+// Cuts hole out of every rectangle of region.
+void SubtractRect(std::vector<Rect>& region, const Rect& hole) {
+    if (hole.empty()) {
+        return;
+    }
+    std::vector<Rect> out;
+    for (const Rect& r : region) {
+        Rect cut = r.intersect(hole);
+        if (cut.empty()) {
+            out.push_back(r);
+            continue;
+        }
+        Rect pieces[] = {{r.left, cut.top, r.right, r.top},
+                         {r.left, r.bottom, r.right, cut.bottom},
+                         {r.left, cut.bottom, cut.left, cut.top},
+                         {cut.right, cut.bottom, r.right, cut.top}};
+        for (const Rect& p : pieces) {
+            if (!p.empty()) {
+                out.push_back(p);
+            }
+        }
+    }
+    region.swap(out);
+}
+
 Surface::Surface(int width, int height, Pixel fill)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),

@@ -22,6 +22,9 @@ struct Rect {
     Rect offset(int dx, int dy) const { return {left + dx, bottom + dy, right + dx, top + dy}; }
 };
 
+// Cuts hole out of every rectangle of region.
+void SubtractRect(std::vector<Rect>& region, const Rect& hole);
+
 class Surface {
   public:
     Surface() = default;

@@ -286,6 +286,7 @@ ULONG WindowPixel(HWND hwnd, LONG x, LONG y) {
     }
     PaintAllNow();
     ComposeAndPresent();
+    FillPlainScreen();
     POINTL o = DesktopOrigin(hwnd);
     return core().screen.pixel(o.x + x, o.y + y);
 }
@@ -296,6 +297,7 @@ bool Screenshot(const char* path, HWND hwnd) {
     }
     PaintAllNow();
     ComposeAndPresent();
+    FillPlainScreen();
     const Surface& screen = core().screen;
     Rect area = hwnd ? DesktopRect(hwnd).intersect(screen.bounds()) : screen.bounds();
     return !area.empty() && WritePng(path, screen, area);

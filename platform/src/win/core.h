@@ -89,6 +89,7 @@ struct Core {
     HWND capture = NULLHANDLE;
     HWND active = NULLHANDLE;
     Surface screen;  // the composed desktop as shown; ComposeAndPresent() keeps it current
+    std::vector<Rect> plainScreen;  // desktop colour that the driver shows and screen lacks
     Rect screenDirty;
     std::deque<InputEvent> input;
     IdleState idle;
@@ -124,6 +125,8 @@ void InvalidateTree(HWND hwnd, const Rect& r, bool children);
 void InvalidateUnder(HWND hwnd, const Rect& r);
 void MarkScreenDirty(const Rect& desktopRect);
 void ComposeAndPresent();
+// Makes the screen's pixels those shown, where the driver shows them plain.
+void FillPlainScreen();
 void Compose();
 HWND NextWindowToPaint();
 void DispatchPaint(HWND hwnd);

@@ -26,31 +26,6 @@ void FreePS(HPS hps) {
     delete hps;
 }
 
-// Cuts hole out of every rectangle of region.
-void Subtract(std::vector<Rect>& region, const Rect& hole) {
-    if (hole.empty()) {
-        return;
-    }
-    std::vector<Rect> out;
-    for (const Rect& r : region) {
-        Rect cut = r.intersect(hole);
-        if (cut.empty()) {
-            out.push_back(r);
-            continue;
-        }
-        Rect pieces[] = {{r.left, cut.top, r.right, r.top},
-                         {r.left, r.bottom, r.right, cut.bottom},
-                         {r.left, cut.bottom, cut.left, cut.top},
-                         {cut.right, cut.bottom, r.right, cut.top}};
-        for (const Rect& p : pieces) {
-            if (!p.empty()) {
-                out.push_back(p);
-            }
-        }
-    }
-    region.swap(out);
-}
-
 Rect SurfaceRect(const Window* w) {
     POINTL o = SurfaceOrigin(w->hwnd);
     return w->rect().offset(o.x, o.y);
@@ -60,7 +35,7 @@ void SubtractVisible(std::vector<Rect>& region, const std::vector<HWND>& windows
     for (HWND h : windows) {
         Window* c = FindWindow(h);
         if (c && c->visibleFlag()) {
-            Subtract(region, SurfaceRect(c));
+            SubtractRect(region, SurfaceRect(c));
         }
     }
 }
@@ -210,6 +185,19 @@ void AttachScreen() {
     c.screen = offered.width() > 0 ? std::move(offered)
                                    : Surface(desktop->cx, desktop->cy, kDesktopColour);
     c.screenDirty = c.screen.bounds();
+    c.plainScreen.clear();
+}
+
+// Where the desktop shows its plain colour, a driver that shows the frame
+// buffer itself may paint it without the frame buffer, whose pages then stay
+// untouched.
+void ShowDesktopColour(const Rect& r) {
+    Core& c = core();
+    if (c.screen.wraps() && c.driver && c.driver->showPlain(r, kDesktopColour)) {
+        c.plainScreen.push_back(r);
+    } else {
+        c.screen.fill(r, kDesktopColour, r);
+    }
 }
 
 }  // namespace
@@ -227,14 +215,15 @@ void Compose() {
     for (HWND h : desktop->children) {
         Window* top = FindWindow(h);
         if (top && top->visibleFlag() && top->backing) {
-            Subtract(uncovered, top->backing->bounds().offset(top->x, top->y));
+            SubtractRect(uncovered, top->backing->bounds().offset(top->x, top->y));
         }
     }
+    SubtractRect(c.plainScreen, dirty);
     for (const Rect& r : uncovered) {
         if (desktop->backing) {
             c.screen.blit(*desktop->backing, r, r.left, r.bottom, r);
         } else {
-            c.screen.fill(r, kDesktopColour, r);
+            ShowDesktopColour(r);
         }
     }
     for (HWND h : desktop->children) {
@@ -243,6 +232,14 @@ void Compose() {
             c.screen.blit(*top->backing, top->backing->bounds(), top->x, top->y, dirty);
         }
     }
+}
+
+void FillPlainScreen() {
+    Core& c = core();
+    for (const Rect& r : c.plainScreen) {
+        c.screen.fill(r, kDesktopColour, r);
+    }
+    c.plainScreen.clear();
 }
 
 void ComposeAndPresent() {
