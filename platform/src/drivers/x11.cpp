@@ -176,6 +176,9 @@ class X11Driver : public Driver {
     void present(const Surface& desktop, const Rect& dirty) override;
     Surface frameBuffer(int width, int height) override;
     bool showPlain(const Rect& area, Pixel colour) override;
+    // The image changes only with the host window's size, which the
+    // desktop follows.
+    bool keepsFrameBuffer() const override { return true; }
     bool waitEvent(InputEvent* event, int timeoutMs) override;
     void wake() override;
     void setTitle(const std::string& title) override;

@@ -12,9 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <vector>
 
 namespace pm {
@@ -210,6 +208,7 @@ std::string KeptFile() {
 }
 
 const char kHeader[] = "font-match 1";
+const size_t kLargestRecord = 1 << 20;
 
 // "family F", "file F", then the variables and the paths with their state,
 // one a line, and "end", without which a record cut short would hold.
@@ -278,39 +277,62 @@ void KeepAnswer(const Fontconfig& fc, FcConfig* config, const char* family,
     }
 }
 
-// A record holds when it is one for this family and every variable and path
-// in it is as it was.
-bool StillHolds(std::istream& in, const char* family, std::string* file) {
-    std::string line;
-    if (!std::getline(in, line) || line != kHeader || !std::getline(in, line) ||
-        line != std::string("family ") + family || !std::getline(in, line) ||
-        line.compare(0, 5, "file ") != 0) {
+// The record's lines; the file is small, and read without the stream
+// library, whose set-up alone costs more than the read.
+std::vector<std::string> RecordLines(const std::string& path) {
+    std::vector<std::string> lines;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return lines;
+    }
+    std::string text;
+    char buffer[8192];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0 && text.size() < kLargestRecord) {
+        text.append(buffer, size_t(n));
+    }
+    close(fd);
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(at));
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+bool VariableHolds(const std::string& line) {
+    size_t end = line.find_first_of("=-", 4);
+    return end != std::string::npos && line.substr(end) == Env(line.substr(4, end - 4).c_str());
+}
+
+bool PathHolds(const std::string& line) {
+    size_t space = line.find(' ', 5);
+    return space != std::string::npos &&
+           line.substr(5, space - 5) == StatOf(line.substr(space + 1));
+}
+
+// A record holds when it is one for this family, every variable and path in
+// it is as it was, and it ends where it should.
+bool StillHolds(const std::vector<std::string>& lines, const char* family, std::string* file) {
+    if (lines.size() < 4 || lines[0] != kHeader || lines[1] != std::string("family ") + family ||
+        lines[2].compare(0, 5, "file ") != 0 || lines.back() != "end") {
         return false;
     }
-    *file = line.substr(5);
+    *file = lines[2].substr(5);
     size_t variables = 0;
-    while (std::getline(in, line)) {
-        if (line == "end") {
-            return variables == std::size(kVariables) && in.peek() == EOF;
-        }
-        if (line.compare(0, 4, "env ") == 0) {
-            size_t end = line.find_first_of("=-", 4);
-            std::string name = line.substr(4, end - 4);
-            if (end == std::string::npos || line.substr(end) != Env(name.c_str())) {
-                return false;
-            }
+    for (size_t i = 3; i + 1 < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.compare(0, 4, "env ") == 0 && VariableHolds(line)) {
             ++variables;
-        } else if (line.compare(0, 5, "path ") == 0) {
-            size_t space = line.find(' ', 5);
-            if (space == std::string::npos ||
-                line.substr(5, space - 5) != StatOf(line.substr(space + 1))) {
-                return false;
-            }
-        } else {
+        } else if (line.compare(0, 5, "path ") != 0 || !PathHolds(line)) {
             return false;
         }
     }
-    return false;
+    return variables == std::size(kVariables);
 }
 
 }  // namespace
@@ -320,9 +342,8 @@ std::optional<std::string> KeptFontMatch(const char* family) {
     if (kept.empty()) {
         return std::nullopt;
     }
-    std::ifstream in(kept);
     std::string file;
-    if (!in || !StillHolds(in, family, &file)) {
+    if (!StillHolds(RecordLines(kept), family, &file)) {
         return std::nullopt;
     }
     return file;

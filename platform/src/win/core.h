@@ -58,6 +58,7 @@ struct Window {
     bool destroying = false;
     HWND lastFocus = NULLHANDLE;       // top-level windows: focus to restore on activation
     std::unique_ptr<Surface> backing;  // top-level windows; the desktop once drawn on
+    POINTL drawnAt{0, 0};              // where a backing that views the screen lies there
 
     Rect rect() const { return {0, 0, cx, cy}; }
     bool visibleFlag() const { return (style & WS_VISIBLE) != 0; }
@@ -108,10 +109,10 @@ HWND TopLevelOf(HWND hwnd);  // the desktop child holding hwnd; NULLHANDLE for t
 bool IsDescendant(HWND hwnd, HWND ancestor);  // also true when equal
 bool IsShowing(HWND hwnd);                    // visible itself and every ancestor
 bool IsEnabledTree(HWND hwnd);
-POINTL DesktopOrigin(HWND hwnd);  // the window's lower left in desktop coordinates
-Rect DesktopRect(HWND hwnd);      // the window's rectangle in desktop coordinates
-POINTL SurfaceOrigin(HWND hwnd);  // the window's lower left in its backing surface
-Surface* BackingOf(HWND hwnd);
+POINTL DesktopOrigin(HWND hwnd);        // the window's lower left in desktop coordinates
+Rect DesktopRect(HWND hwnd);            // the window's rectangle in desktop coordinates
+POINTL SurfaceOrigin(HWND hwnd);        // the window's lower left in its backing surface
+Surface* BackingOf(HWND hwnd);          // made for a top-level window when first asked for
 std::vector<HWND> TopLevelsTopFirst();  // visible or not
 // The window under a desktop point: deepest visible one; stops at a disabled
 // window, reported through *blockedBy.
@@ -128,6 +129,14 @@ void ComposeAndPresent();
 // Makes the screen's pixels those shown, where the driver shows them plain.
 void FillPlainScreen();
 void Compose();
+// A top-level window's surface: a view of the screen where it may draw there
+// straight, its own otherwise.
+void GiveBacking(Window* w);
+// A window drawing on the screen gets its own surface, with its pixels.
+void KeepOwnPixels(Window* w);
+void KeepOwnPixelsOfAll();
+// Waits until the driver no longer reads the screen, before it is drawn on.
+void ReadyToDrawOnScreen();
 HWND NextWindowToPaint();
 void DispatchPaint(HWND hwnd);
 void PaintAllNow();  // sends WM_PAINT to every invalid window until none is left

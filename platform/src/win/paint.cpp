@@ -200,7 +200,81 @@ void ShowDesktopColour(const Rect& r) {
     }
 }
 
+// The only window shown, wholly on a screen that is the driver's lasting
+// memory: it draws there straight, with no surface of its own to fill and
+// nothing to copy.
+bool MayDrawOnScreen(const Window* w) {
+    Core& c = core();
+    Window* desktop = Desktop();
+    if (!desktop || !c.driver || !c.driver->keepsFrameBuffer() || !c.screen.wraps() ||
+        !w->visibleFlag() || !IsTopLevel(w)) {
+        return false;
+    }
+    Rect at = w->rect().offset(w->x, w->y);
+    Rect inside = at.intersect(c.screen.bounds());
+    if (at.empty() || inside.width() != at.width() || inside.height() != at.height()) {
+        return false;
+    }
+    for (HWND h : desktop->children) {
+        Window* other = FindWindow(h);
+        if (h != w->hwnd && other && other->visibleFlag()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DrawsOnScreen(const Window* w) {
+    return w->backing && w->backing->wraps();
+}
+
+// Before anything is composed: a window whose place on the screen is no
+// longer its own keeps its pixels as they are.
+void KeepOwnPixelsWhereNeeded() {
+    Window* desktop = Desktop();
+    for (HWND h : desktop->children) {
+        Window* w = FindWindow(h);
+        if (w && DrawsOnScreen(w) &&
+            (!MayDrawOnScreen(w) || w->x != w->drawnAt.x || w->y != w->drawnAt.y)) {
+            KeepOwnPixels(w);
+        }
+    }
+}
+
 }  // namespace
+
+void GiveBacking(Window* w) {
+    AttachScreen();
+    if (MayDrawOnScreen(w)) {
+        Core& c = core();
+        w->backing =
+            std::make_unique<Surface>(Surface::View(c.screen, w->rect().offset(w->x, w->y)));
+        w->backing->fill(w->rect(), 0xFFFFFF, w->rect());
+        w->drawnAt = POINTL{w->x, w->y};
+        return;
+    }
+    w->backing = std::make_unique<Surface>(w->cx, w->cy);
+}
+
+void ReadyToDrawOnScreen() {
+    AttachScreen();
+}
+
+void KeepOwnPixels(Window* w) {
+    if (DrawsOnScreen(w)) {
+        *w->backing = Surface(*w->backing);
+    }
+}
+
+void KeepOwnPixelsOfAll() {
+    if (Window* desktop = Desktop()) {
+        for (HWND h : desktop->children) {
+            if (Window* w = FindWindow(h)) {
+                KeepOwnPixels(w);
+            }
+        }
+    }
+}
 
 void Compose() {
     Core& c = core();
@@ -209,12 +283,13 @@ void Compose() {
     if (!desktop || dirty.empty()) {
         return;
     }
+    KeepOwnPixelsWhereNeeded();
     // The desktop shows only where no window covers it, so that each pixel
     // is written once.
     std::vector<Rect> uncovered{dirty};
     for (HWND h : desktop->children) {
         Window* top = FindWindow(h);
-        if (top && top->visibleFlag() && top->backing) {
+        if (top && top->visibleFlag() && BackingOf(h)) {
             SubtractRect(uncovered, top->backing->bounds().offset(top->x, top->y));
         }
     }
@@ -228,7 +303,7 @@ void Compose() {
     }
     for (HWND h : desktop->children) {
         Window* top = FindWindow(h);
-        if (top && top->visibleFlag() && top->backing) {
+        if (top && top->visibleFlag() && !DrawsOnScreen(top)) {
             c.screen.blit(*top->backing, top->backing->bounds(), top->x, top->y, dirty);
         }
     }
