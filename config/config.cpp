@@ -2,6 +2,10 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "pm/dos.h"
 
@@ -9,12 +13,64 @@ ConfigSys cfg;
 
 namespace {
 
-// The host names of the boot drive's folder and of its files.
+// Why the last update did not write everything, for the user.
+std::string failure;
+
+// The host names of the boot drive's folder and of its files, and the
+// drive names the user knows them by.
 struct BootFiles {
     char folder[PATH_MAX];
     char configSys[PATH_MAX];
     char configVok[PATH_MAX];
+    char sysName[16];
+    char vokName[16];
 };
+
+std::string Named(const char* driveName, const char* host) {
+    return std::string(driveName) + " (" + host + ")";
+}
+
+// Load says only that it could not read the file; the user needs to know why.
+std::string WhyUnreadable(const char* host) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::file_status status = fs::status(host, error);
+    if (!fs::exists(status)) {
+        return "does not exist";
+    }
+    if (!fs::is_regular_file(status)) {
+        return "is not a regular file";
+    }
+    if (fs::file_size(host, error) > std::uintmax_t(ConfigSys::kMaxFileBytes)) {
+        return "holds more than 64 MiB";
+    }
+    std::ifstream file(host, std::ios::binary);
+    if (!file) {
+        return "cannot be read by this user";
+    }
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return bytes.find('\0') != std::string::npos ? "holds a zero byte, which no line can hold"
+                                                 : "could not be read";
+}
+
+std::string WhyNotWritten(int rc) {
+    switch (rc) {
+        case ERROR_DISK_FULL:
+            return "the disk is full";
+        case ERROR_ACCESS_DENIED:
+            return "this user may not write it, it is not a regular file, or its owner, group "
+                   "or ACL cannot be kept";
+        case ERROR_PATH_NOT_FOUND:
+            return "its folder cannot be found";
+    }
+    return "writing it failed";
+}
+
+// Non-zero, with the reason kept for ConfigSysFailure.
+int Failed(const std::string& why) {
+    failure = why;
+    return 1;
+}
 
 // The host file of "X:\name" on the boot drive; false when it has none.
 bool BootDriveFile(ULONG boot, const char* name, char* host, ULONG size) {
@@ -26,6 +82,9 @@ bool BootDriveFile(ULONG boot, const char* name, char* host, ULONG size) {
 bool FindBootFiles(BootFiles& files) {
     ULONG boot = 0;
     DosQuerySysInfo(QSV_BOOT_DRIVE, QSV_BOOT_DRIVE, &boot, sizeof boot);
+    char letter = static_cast<char>(0x40 + boot);
+    snprintf(files.sysName, sizeof files.sysName, "%c:\\config.sys", letter);
+    snprintf(files.vokName, sizeof files.vokName, "%c:\\config.vok", letter);
     return BootDriveFile(boot, "", files.folder, sizeof files.folder) &&
            BootDriveFile(boot, "config.sys", files.configSys, sizeof files.configSys) &&
            BootDriveFile(boot, "config.vok", files.configVok, sizeof files.configVok);
@@ -41,19 +100,36 @@ bool FindConfigSys(const BootFiles& files, char* target, ULONG size) {
 // Non-zero when the merged file was not written.
 int Update(BootFiles& files, char* dir, int update) {
     char configSys[PATH_MAX];
-    // A partial read would lose lines in the copy and in the rewrite.
-    if (!FindConfigSys(files, configSys, sizeof configSys) || cfg.Load(configSys) != 0) {
-        return 1;
+    std::string sys = Named(files.sysName, files.configSys);
+    std::string vok = Named(files.vokName, files.configVok);
+    if (!FindConfigSys(files, configSys, sizeof configSys)) {
+        return Failed(sys +
+                      " is a link that leads out of the boot drive's folder or through "
+                      "CONFIG.VOK. Nothing was written.");
     }
+    // A partial read would lose lines in the copy and in the rewrite.
+    if (cfg.Load(configSys) != 0) {
+        return Failed(Named(files.sysName, configSys) + " " + WhyUnreadable(configSys) +
+                      ". Nothing was written.");
+    }
+    // CONFIG.VOK holds CONFIG.SYS's lines, so it is as private as CONFIG.SYS.
     if (update) {
-        if (cfg.Save(files.configVok) != 0) {
-            return 1;
+        if (int rc = cfg.Save(files.configVok, configSys)) {
+            return Failed(vok + " could not be written: " + WhyNotWritten(rc) +
+                          ". CONFIG.SYS was not replaced, since its copy could not be kept.");
         }
         cfg.Modify(dir);
-        return cfg.Save(configSys);
+        if (int rc = cfg.Save(configSys)) {
+            return Failed(Named(files.sysName, configSys) + " was not replaced: " +
+                          WhyNotWritten(rc) + ". " + files.vokName + " holds a copy of it.");
+        }
+        return 0;
     }
     cfg.Modify(dir);
-    return cfg.Save(files.configVok);
+    if (int rc = cfg.Save(files.configVok, configSys)) {
+        return Failed(vok + " could not be written: " + WhyNotWritten(rc) + ".");
+    }
+    return 0;
 }
 
 }  // namespace
@@ -62,20 +138,27 @@ int Update(BootFiles& files, char* dir, int update) {
 // trace there. Where the file system has no locks the update goes on
 // without one.
 int ModifyConfigSys(char* dir, int update) {
+    failure.clear();
     BootFiles files;
     if (!FindBootFiles(files)) {
-        return 1;
+        return Failed(std::string("The boot drive ") + files.sysName[0] +
+                      ": has no folder. Nothing was written.");
     }
     HFILELOCK lock = NULLHANDLE;
     APIRET rc = DosLockHostFile(files.folder, TRUE, &lock);
     if (rc != NO_ERROR && rc != ERROR_NOT_SUPPORTED) {
-        return 1;
+        return Failed(std::string("The boot drive's folder (") + files.folder +
+                      ") could not be locked against another installer. Nothing was written.");
     }
     int failed = Update(files, dir, update);
     if (lock) {
         DosUnlockHostFile(lock);
     }
     return failed;
+}
+
+const char* ConfigSysFailure() {
+    return failure.c_str();
 }
 
 int ConfigSysBusy() {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "catalogue/package.h"
 #include "config/config.h"
@@ -16,6 +17,9 @@ namespace {
 
 // In turn the size text, a drive item and the directory text.
 char ssize[20];
+
+// Whether the last installation of this run failed or could not start.
+int lastFailed = 0;
 
 void ShowSize(HWND hwnd) {
     double bytes = what.GetTotalSize();
@@ -70,21 +74,25 @@ void DriveChosen(HWND hwnd) {
 // The files are there, so a merge that did not happen must not pass for
 // one: the user would boot without the kit's directives.
 void ReportConfigSysFailure(HWND hwnd, int update) {
-    const char* text =
-        update ? "The files are installed, but CONFIG.SYS could not be read or rewritten, so "
-                 "the kit's directives are not in it. CONFIG.SYS is as it was."
-               : "The files are installed, but CONFIG.SYS could not be read or CONFIG.VOK "
-                 "could not be written, so there is no proposal in CONFIG.VOK.";
-    WinMessageBox(HWND_DESKTOP, hwnd, text, "CONFIG.SYS not updated", 0,
+    std::string text = update ? "The files are installed, but the kit's directives are not in "
+                                "CONFIG.SYS, which is as it was.\n\n"
+                              : "The files are installed, but there is no proposal in "
+                                "CONFIG.VOK.\n\n";
+    text += ConfigSysFailure();
+    WinMessageBox(HWND_DESKTOP, hwnd, text.c_str(), "CONFIG.SYS not updated", 0,
                   MB_OK | MB_WARNING | MB_MOVEABLE);
 }
 
-void StartInstallation(HWND hwnd) {
+// Non-zero when the archives were extracted and CONFIG.SYS was updated.
+int Install(HWND hwnd) {
+    if (!CheckArchives(hwnd)) {
+        return 0;
+    }
     ULONG result =
         WinDlgBox(HWND_DESKTOP, hwnd, InstallingDlgProc, NULLHANDLE, IDD_INSTALLING, nullptr);
     // A dialog that could not even be loaded extracted nothing.
     if (result == 0 || result == DID_ERROR || !WaitForConfigSys(hwnd)) {
-        return;
+        return 0;
     }
     int update = WinSendDlgItemMsg(hwnd, IDC_UPDATECONFIG, BM_QUERYCHECK, MPVOID, MPVOID) ? 1 : 0;
     if (update) {
@@ -92,10 +100,16 @@ void StartInstallation(HWND hwnd) {
     }
     if (ModifyConfigSys(InstDir, update) != 0) {
         ReportConfigSysFailure(hwnd, update);
+        return 0;
     }
+    return 1;
 }
 
 }  // namespace
+
+int LastInstallationFailed() {
+    return lastFailed;
+}
 
 MRESULT EXPENTRY InstallDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
@@ -121,7 +135,7 @@ MRESULT EXPENTRY InstallDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                     ShowSize(hwnd);
                     break;
                 case IDC_START:
-                    StartInstallation(hwnd);
+                    lastFailed = !Install(hwnd);
                     ShowSize(hwnd);
                     break;
                 case DID_CANCEL:

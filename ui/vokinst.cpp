@@ -1,5 +1,6 @@
 #include "ui/vokinst.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -26,6 +27,9 @@ LONG cyClient;
 // The exit status when the program cannot start: a setting is refused, or
 // there is no display; a line on standard error has said which.
 const int kCannotStart = 2;
+// The exit status after an installation that failed or could not start, so
+// that a run without anyone watching can tell.
+const int kInstallationFailed = 4;
 
 // Without PM_DRIVES the drives are folders of the user's own, and a boot
 // drive made there gets a small CONFIG.SYS to merge into.
@@ -130,6 +134,9 @@ MRESULT EXPENTRY ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 int main() {
+    // Under a file-size limit a write fails as on a full disk, and the
+    // failure is reported, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (DosSetupDrives(&kDriveSetup) != NO_ERROR) {
         return kCannotStart;
     }
@@ -156,5 +163,8 @@ int main() {
     }
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
-    return hwndFrame ? 0 : kCannotStart;
+    if (!hwndFrame) {
+        return kCannotStart;
+    }
+    return LastInstallationFailed() ? kInstallationFailed : 0;
 }

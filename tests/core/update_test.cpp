@@ -1,16 +1,23 @@
 // The update of the boot drive's CONFIG.SYS on odd file systems: links
 // planted or made by the user, and files that are no files.
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/config.h"
 #include "files.h"
+#include "pm/dos.h"
 #include "scopedenv.h"
 
 namespace {
@@ -39,6 +46,7 @@ class UpdateTest : public testing::Test {
         env.Set("PM_BOOTDRIVE", std::nullopt);
     }
 
+  public:
     std::string Boot(const std::string& name = "") const {
         return (folder / "c") + (name.empty() ? "" : "/" + name);
     }
@@ -212,6 +220,76 @@ TEST_P(UpdateLinks, WriteOnlyInsideTheBootDrive) {
 INSTANTIATE_TEST_SUITE_P(Cases, UpdateLinks, testing::ValuesIn(kLinkCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct FailureCase {
+    const char* name;
+    std::function<void(const UpdateTest&)> setup;
+    bool update;
+    std::string reason;  // "@" stands for the boot drive's folder
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const FailureCase kFailureCases[] = {
+    {"NoConfigSys", [](const UpdateTest& t) { unlink(t.Boot("CONFIG.SYS").c_str()); }, true,
+     "C:\\config.sys (@/config.sys) does not exist. Nothing was written."},
+    {"ConfigSysIsAFolder",
+     [](const UpdateTest& t) {
+         unlink(t.Boot("CONFIG.SYS").c_str());
+         mkdir(t.Boot("CONFIG.SYS").c_str(), 0755);
+     },
+     false, "C:\\config.sys (@/CONFIG.SYS) is not a regular file. Nothing was written."},
+    {"ConfigSysHoldsAZeroByte",
+     [](const UpdateTest& t) { WriteBytes(t.Boot("CONFIG.SYS"), std::string("A\0B\r\n", 5)); },
+     true,
+     "C:\\config.sys (@/CONFIG.SYS) holds a zero byte, which no line can hold. Nothing was "
+     "written."},
+    {"ConfigSysLinksOut",
+     [](const UpdateTest& t) {
+         unlink(t.Boot("CONFIG.SYS").c_str());
+         symlink(t.Outside("secret").c_str(), t.Boot("CONFIG.SYS").c_str());
+     },
+     true,
+     "C:\\config.sys (@/CONFIG.SYS) is a link that leads out of the boot drive's folder or "
+     "through CONFIG.VOK. Nothing was written."},
+    {"CopyCannotBeWritten",
+     [](const UpdateTest& t) {
+         unlink(t.Boot("config.vok").c_str());
+         mkdir(t.Boot("config.vok").c_str(), 0755);
+     },
+     true,
+     "C:\\config.vok (@/config.vok) could not be written: this user may not write it, it is not "
+     "a regular file, or its owner, group or ACL cannot be kept. CONFIG.SYS was not replaced, "
+     "since its copy could not be kept."},
+    {"ProposalCannotBeWritten",
+     [](const UpdateTest& t) {
+         unlink(t.Boot("config.vok").c_str());
+         mkdir(t.Boot("config.vok").c_str(), 0755);
+     },
+     false,
+     "C:\\config.vok (@/config.vok) could not be written: this user may not write it, it is not "
+     "a regular file, or its owner, group or ACL cannot be kept."},
+    {"Done", [](const UpdateTest&) {}, true, ""},
+};
+
+class UpdateFailure : public UpdateTest, public testing::WithParamInterface<FailureCase> {};
+
+// The user is told which file, what failed and what was written.
+TEST_P(UpdateFailure, SaysWhichFileAndWhy) {
+    const FailureCase& c = GetParam();
+    c.setup(*this);
+    std::string reason = c.reason;
+    if (size_t at = reason.find('@'); at != std::string::npos) {
+        reason.replace(at, 1, Boot());
+    }
+    EXPECT_EQ(ModifyConfigSys(kDir, c.update) != 0, !reason.empty());
+    EXPECT_EQ(ConfigSysFailure(), reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateFailure, testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A CONFIG.SYS that is a FIFO is not waited on: nothing is read or written.
 TEST_F(UpdateTest, AFifoAsConfigSysWritesNothing) {
     unlink(Boot("CONFIG.SYS").c_str());
@@ -223,6 +301,114 @@ TEST_F(UpdateTest, AFifoAsConfigSysWritesNothing) {
         },
         testing::ExitedWithCode(0), "");
     EXPECT_EQ(Describe(Boot("CONFIG.SYS")), "no file");
+    EXPECT_EQ(Describe(Boot("config.vok")), "stale");
+}
+
+const uid_t kNobody = 65534;
+
+std::string AclOf(const std::string& path) {
+    char value[4096];
+    ssize_t length = lgetxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);
+    return length > 0 ? std::string(value, length) : "";
+}
+
+// Gives another user the right to read the file, by setfacl of the acl
+// package that scripts/deps installs; false where the file system has no
+// ACLs.
+bool AllowOneMoreReader(const std::string& path) {
+    std::string user = "u:" + std::to_string(getuid() + 1) + ":r";
+    char* argv[] = {const_cast<char*>("setfacl"), const_cast<char*>("-m"), &user[0],
+                    const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid;
+    int status = -1;
+    if (posix_spawnp(&pid, "setfacl", nullptr, nullptr, argv, environ) != 0) {
+        ADD_FAILURE() << "setfacl cannot be run: scripts/deps installs the acl package";
+        return false;
+    }
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The copy of a private CONFIG.SYS, and the proposal made from it, are as
+// private as CONFIG.SYS: its owner, group, mode and ACL.
+TEST_F(UpdateTest, ANewConfigVokIsAsPrivateAsConfigSys) {
+    std::string sys = Boot("CONFIG.SYS");
+    std::string vok = Boot("config.vok");
+    ASSERT_EQ(chmod(sys.c_str(), 0640), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(sys.c_str(), kNobody, kNobody), 0);
+    }
+    if (!AllowOneMoreReader(sys)) {
+        GTEST_SKIP() << "the temporary folder's file system has no ACLs";
+    }
+    for (int update : {1, 0}) {
+        SCOPED_TRACE(update ? "update" : "proposal");
+        WriteBytes(sys, kOld);
+        unlink(vok.c_str());
+        ASSERT_EQ(ModifyConfigSys(kDir, update), 0) << ConfigSysFailure();
+        struct stat made {
+        }, model{};
+        ASSERT_EQ(lstat(vok.c_str(), &made), 0);
+        ASSERT_EQ(lstat(sys.c_str(), &model), 0);
+        EXPECT_EQ(made.st_mode & 07777, 0640u);
+        EXPECT_EQ(made.st_uid, model.st_uid);
+        EXPECT_EQ(made.st_gid, model.st_gid);
+        EXPECT_EQ(AclOf(vok), AclOf(sys));
+        EXPECT_NE(AclOf(vok), "");
+        EXPECT_EQ(Describe(vok), update ? "old" : "merged");
+    }
+}
+
+// While another program holds the boot drive's lock, CONFIG.SYS is busy and
+// an update waits for it; afterwards both see it free.
+TEST_F(UpdateTest, AnUpdateWaitsWhileAnotherProgramHoldsTheLock) {
+    EXPECT_EQ(ConfigSysBusy(), 0);
+    HFILELOCK other = NULLHANDLE;
+    ASSERT_EQ(DosLockHostFile(Boot().c_str(), FALSE, &other), NO_ERROR);
+    EXPECT_NE(ConfigSysBusy(), 0);
+
+    std::atomic<bool> done{false};
+    std::thread update([&] {
+        EXPECT_EQ(ModifyConfigSys(kDir, 1), 0);
+        done = true;
+    });
+    // Time for an update that did not wait to show itself.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(Describe(Boot("CONFIG.SYS")), "old");
+    EXPECT_EQ(DosUnlockHostFile(other), NO_ERROR);
+    update.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(Describe(Boot("CONFIG.SYS")), "merged");
+    EXPECT_EQ(ConfigSysBusy(), 0);
+}
+
+// A boot drive's folder that this user may pass but not read cannot be
+// locked: nothing is written, and the user is told. As root the update runs
+// as nobody, who owns the folder.
+TEST_F(UpdateTest, AFolderThatCannotBeLockedIsNotWritten) {
+    PassableForAll passable(Boot());
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(Boot().c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(chown(Boot("CONFIG.SYS").c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(chown(Boot("config.vok").c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(chmod(Boot().c_str(), 0311), 0);
+    std::string expected = "The boot drive's folder (" + Boot() +
+                           ") could not be locked against another installer. Nothing was "
+                           "written.";
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+                std::_Exit(2);
+            }
+            bool refused = ModifyConfigSys(kDir, 1) != 0 && ConfigSysFailure() == expected &&
+                           ConfigSysBusy() == 0;
+            std::_Exit(refused ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    ASSERT_EQ(chmod(Boot().c_str(), 0755), 0);
+    EXPECT_EQ(Describe(Boot("CONFIG.SYS")), "old");
     EXPECT_EQ(Describe(Boot("config.vok")), "stale");
 }
 

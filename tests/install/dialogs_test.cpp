@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -20,6 +21,8 @@
 #include "ui/vokinst.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class WindowSystem : public ::testing::Test {
   protected:
@@ -308,11 +311,13 @@ std::string AllText(HWND hwnd) {
     return text;
 }
 
-// Runs in the extractor's folder, so that spawnl finds the fake first.
+// Runs in the extractor's folder, so that spawnl finds the fake first; the
+// folder is drive E:.
 class InFolder : public WindowSystem {
   protected:
     TempDir folder_{"vok-install"};
     ScopedCwd inFolder_{folder_.path()};
+    ScopedEnv drives_{"PM_DRIVES", "e=" + folder_.path()};
 };
 
 struct ExtractionCase {
@@ -368,6 +373,180 @@ TEST_P(Installing, ExtractsEveryQueuedArchiveAndNamesTheFailures) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Installing, ::testing::ValuesIn(kExtractionCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The text with every run of white space made one space, as the box may
+// break its lines anywhere between words.
+std::string Words(const std::string& text) {
+    std::string words;
+    for (char ch : text) {
+        bool space = std::isspace(static_cast<unsigned char>(ch));
+        if (!space) {
+            words += ch;
+        } else if (!words.empty() && words.back() != ' ') {
+            words += ' ';
+        }
+    }
+    return words;
+}
+
+struct ReasonCase {
+    const char* status;  // the fake extractor's ending for o1.zip
+    std::string line;    // the box's line for it; "@" stands for the start folder
+};
+
+void PrintTo(const ReasonCase& c, std::ostream* os) {
+    *os << c.status;
+}
+
+const ReasonCase kReasonCases[] = {
+    {"2", "o1.zip: damaged"},
+    {"3", "o1.zip: damaged: its directory cannot be read"},
+    {"9", "o1.zip: not found in @, or not a zip archive"},
+    {"10", "o1.zip: refused: the folder is outside the drives"},
+    {"11", "o1.zip: refused as unsafe"},
+    {"50", "o1.zip: no room or no right to write in e:\\ (@)"},
+    {"51", "o1.zip: damaged: it ends early"},
+    {"81", "o1.zip: unsupported method, or encrypted"},
+    {"7", "o1.zip: unzip.exe ended with status 7"},
+    {"kill", "o1.zip: unzip.exe could not be started, or was ended by a signal"},
+};
+
+class FailureReason : public InFolder, public ::testing::WithParamInterface<ReasonCase> {};
+
+// Each failed archive is named with the reason its extractor's status gives,
+// on a line of its own, beside the target and the folder it was read from.
+TEST_P(FailureReason, NamesTheArchiveWithItsReason) {
+    const ReasonCase& c = GetParam();
+    LoadCatalogue(kSmall);
+    std::strcpy(InstDir, "e:\\");
+    WriteFakeExtractor(folder_.path(), c.status, 0, "o1.zip");
+    std::string boxText;
+    pm::QueueIdleStep([&] {
+        HWND box = pm::FindWindowByTitle("Installation failed");
+        if (box) {
+            boxText = AllText(box);
+            WinDismissDlg(box, MBID_OK);
+        }
+        return box != NULLHANDLE;
+    });
+    WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE, IDD_INSTALLING, nullptr);
+    std::string line = c.line;
+    if (size_t at = line.find('@'); at != std::string::npos) {
+        line.replace(at, 1, fs::current_path().string());
+    }
+    std::string expected = "These archives could not be extracted into e:\\: " + line +
+                           " The archives were read from " + fs::current_path().string() +
+                           ". CONFIG.SYS has not been changed.";
+    EXPECT_NE(Words(boxText).find(expected), std::string::npos) << boxText;
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, FailureReason, ::testing::ValuesIn(kReasonCases),
+                         [](const auto& info) {
+                             return "Status" + std::string(info.param.status);
+                         });
+
+// ---- Looking for the archives before anything is extracted ---------------------------
+
+struct KitCase {
+    const char* name;
+    std::vector<std::string> files;    // in the start folder; a name ending in "/" a folder
+    std::vector<std::string> missing;  // the box's lines, or none when every archive is there
+};
+
+void PrintTo(const KitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The queue of kSmall is r1, r2, o1 and o3; o2 is not selected.
+const KitCase kKitCases[] = {
+    {"Complete", {"r1.zip", "r2.zip", "o1.zip", "o2.zip", "o3.zip"}, {}},
+    {"NamesMatchedIgnoringCase", {"R1.ZIP", "r2.Zip", "o1.zip", "O3.zip"}, {}},
+    {"UnselectedOneMayBeMissing", {"r1.zip", "r2.zip", "o1.zip", "o3.zip"}, {}},
+    {"NoArchiveAtAll",
+     {},
+     {"r1.zip: not found", "r2.zip: not found", "o1.zip: not found", "o3.zip: not found"}},
+    {"OneMissing", {"r1.zip", "o1.zip", "o3.zip", "o2.zip"}, {"r2.zip: not found"}},
+    {"FolderInItsPlace", {"r1.zip", "r2.zip", "o1.zip/", "o3.zip"}, {"o1.zip: not a file"}},
+};
+
+class KitCheck : public InFolder, public ::testing::WithParamInterface<KitCase> {};
+
+TEST_P(KitCheck, NamesTheFolderAndEveryArchiveNotThere) {
+    const KitCase& c = GetParam();
+    LoadCatalogue(kSmall);
+    for (const std::string& file : c.files) {
+        if (file.back() == '/') {
+            fs::create_directory(file);
+        } else {
+            WriteFile(file, "");
+        }
+    }
+    std::string boxText;
+    pm::QueueIdleStep([&] {
+        HWND box = pm::FindWindowByTitle("Archives missing");
+        if (box) {
+            boxText = AllText(box);
+            WinDismissDlg(box, MBID_OK);
+        }
+        return box != NULLHANDLE;
+    });
+    int complete = CheckArchives(HWND_DESKTOP);
+    pm::ClearIdleSteps();
+    EXPECT_EQ(complete != 0, c.missing.empty());
+    std::string expected = "these archives of the kit are not in " + fs::current_path().string() +
+                           ", or cannot be read:";
+    for (const std::string& line : c.missing) {
+        expected += " " + line;
+    }
+    expected += " Start the installer in the folder";
+    EXPECT_EQ(Words(boxText).find(expected) != std::string::npos, !c.missing.empty()) << boxText;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kits, KitCheck, ::testing::ValuesIn(kKitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The bar counts in signed 32-bit numbers; a kit of 3 GiB still shows the
+// share of its bytes done.
+TEST_F(InFolder, AKitOfMoreThan2GiBShowsItsPercentages) {
+    LoadCatalogue({"[required=3]", "1073741824=r1.zip=First;y", "1073741824=r2.zip=Second;y",
+                   "1073741824=r3.zip=Third;y", "[optional=0]"});
+    std::strcpy(InstDir, "e:\\");
+    WriteFakeExtractor(folder_.path(), "0", 0.2);
+    pm::EnableTextLog(true);
+    ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE,
+                             IDD_INSTALLING, nullptr);
+    pm::EnableTextLog(false);
+    std::vector<std::string> shown;
+    for (const pm::TextDraw& t : pm::TakeTextLog()) {
+        if (!t.text.empty() && t.text.back() == '%' && (shown.empty() || shown.back() != t.text)) {
+            shown.push_back(t.text);
+        }
+    }
+    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(shown, (std::vector<std::string>{"0%", "33%", "66%"}));
+}
+
+// Files that cannot be made durable must not be named in CONFIG.SYS: a sync
+// that fails, here of a drive that does not exist, fails the installation.
+TEST_F(InFolder, ASyncThatFailsFailsTheInstallation) {
+    LoadCatalogue(kSmall);
+    std::strcpy(InstDir, "q:\\");
+    WriteFakeExtractor(folder_.path(), "0");
+    std::string boxText;
+    pm::QueueIdleStep([&] {
+        HWND box = pm::FindWindowByTitle("Installation failed");
+        if (box) {
+            boxText = AllText(box);
+            WinDismissDlg(box, MBID_OK);
+        }
+        return box != NULLHANDLE;
+    });
+    ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE,
+                             IDD_INSTALLING, nullptr);
+    EXPECT_EQ(result, 0u);
+    EXPECT_NE(Words(boxText).find("could not all be written to the disk"), std::string::npos)
+        << boxText;
+}
 
 TEST_F(InFolder, EmptyQueueEndsAtOnceWithZero) {
     LoadCatalogue({"[required=0]", "[optional=1]", "10=o1.zip=First optional;n"});

@@ -200,7 +200,9 @@ enum class Setup {
     NoConfigSys,
     ConfigSysIsAFolder,
     ConfigSysWithZeroByte,
-    ConfigVokIsAFolder
+    ConfigVokIsAFolder,
+    ArchiveMissing,
+    ArchiveIsAFolder
 };
 
 struct Fault {
@@ -225,6 +227,13 @@ const std::string kFailedRun =
     "waitgone \"Installation failed\"\n"
     "waitgone \"Installing ...\"\n";
 
+// The kit lacks an archive: the installation does not start.
+const std::string kNotStarted =
+    "click 102\n"
+    "wait \"Archives missing\"\n"
+    "key Enter\n"
+    "waitgone \"Archives missing\"\n";
+
 const Fault kFaults[] = {
     {"ExtractorEndsWithStatusTwo", Extractor::Failing, Setup::None, true, kFailedRun},
     {"ExtractorEndsWithStatusTwoInProposalMode", Extractor::Failing, Setup::None, false,
@@ -239,6 +248,8 @@ const Fault kFaults[] = {
      kStartWithoutMerge},
     {"ConfigVokCannotBeWritten", Extractor::Recording, Setup::ConfigVokIsAFolder, true,
      kStartWithoutMerge},
+    {"ArchiveMissing", Extractor::Recording, Setup::ArchiveMissing, true, kNotStarted},
+    {"ArchiveIsAFolder", Extractor::Recording, Setup::ArchiveIsAFolder, false, kNotStarted},
 };
 
 void Prepare(const Sandbox& box, Setup setup) {
@@ -258,7 +269,18 @@ void Prepare(const Sandbox& box, Setup setup) {
         case Setup::ConfigVokIsAFolder:
             fs::create_directory(box.configVok());
             break;
+        case Setup::ArchiveMissing:
+            fs::remove(box.kit + "/vokdbg.zip");
+            break;
+        case Setup::ArchiveIsAFolder:
+            fs::remove(box.kit + "/vokcc.zip");
+            fs::create_directory(box.kit + "/vokcc.zip");
+            break;
     }
+}
+
+bool Started(Setup setup) {
+    return setup != Setup::ArchiveMissing && setup != Setup::ArchiveIsAFolder;
 }
 
 // What the boot drive's folder holds: each name with its bytes, or "/" for a folder.
@@ -286,13 +308,55 @@ TEST_P(Faults, LeaveTheBootDriveAsItWas) {
     auto stamp = fs::last_write_time(box.drive('c'));
     std::string mode = c.update ? "check 101 on\n" : "check 101 off\n";
     ProgramRun run = RunSession(box, c.extractor, kOpenInstall + mode + c.steps + kCloseAndExit);
-    ASSERT_EQ(run.status, 0) << run.output;
+    // A run without anyone watching must be able to tell.
+    ASSERT_EQ(run.status, 4) << run.output;
     EXPECT_EQ(BootDriveContent(box), before);
     EXPECT_EQ(fs::last_write_time(box.drive('c')), stamp);
     if (c.extractor != Extractor::Missing) {
-        EXPECT_EQ(ExtractorCalls(box.kit), Calls(DefaultArchives(), "d:\\", 1));
+        EXPECT_EQ(ExtractorCalls(box.kit), Calls(DefaultArchives(), "d:\\", Started(c.setup)));
     }
 }
+
+// An extractor that fails on its call number `failing` alone.
+void WriteFailingOnce(const Sandbox& box, int failing) {
+    WriteFile(box.kit + "/unzip.exe",
+              "#!/bin/sh\nn=$(($(cat calls 2>/dev/null || echo 0) + 1))\n"
+              "echo $n >calls\n[ $n -eq " +
+                  std::to_string(failing) + " ] && exit 2\nexit 0\n");
+    fs::permissions(box.kit + "/unzip.exe", fs::perms::owner_all);
+}
+
+struct Sequence {
+    const char* name;
+    int failing;  // the extractor call that fails
+    std::string steps;
+    int status;
+};
+
+void PrintTo(const Sequence& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The default selection is 12 archives: call 13 is the second run's first.
+const Sequence kSequences[] = {
+    {"FailedThenDone", 1, kFailedRun + kStart, 0},
+    {"DoneThenFailed", 13, kStart + kFailedRun, 4},
+};
+
+class ExitStatus : public ::testing::TestWithParam<Sequence> {};
+
+// The last installation of a run decides the exit status.
+TEST_P(ExitStatus, FollowsTheLastInstallation) {
+    const Sequence& c = GetParam();
+    Sandbox box;
+    WriteFailingOnce(box, c.failing);
+    ProgramRun run = RunSession(box, Extractor::Real,
+                                kOpenInstall + "pick \"d\" in 105\n" + c.steps + kCloseAndExit);
+    EXPECT_EQ(run.status, c.status) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ExitStatus, ::testing::ValuesIn(kSequences),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Sessions, Faults, ::testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -339,6 +403,10 @@ std::string SessionOn(char drive) {
 std::string KitFor(const Sandbox& box, char drive) {
     std::string kit = box.kit + "/../kit-" + std::string(1, drive);
     fs::create_directories(kit);
+    // Only the fake extractor reads them; they must be there to start.
+    for (const std::string& archive : DefaultArchives()) {
+        WriteFile(kit + "/" + archive, "");
+    }
     WriteFakeExtractor(kit, "0");
     WriteFile(kit + "/session.txt", SessionOn(drive));
     return kit;
@@ -440,7 +508,7 @@ TEST_P(WaitingInstaller, ShowsTheWaitAndMergesAfterIt) {
     EXPECT_EQ(ReadFile(box.configSys()), kConfigSys);
     usleep(200000);
     other.Release();
-    ASSERT_EQ(WaitForExit(installer), 0);
+    ASSERT_EQ(WaitForExit(installer), c.merged ? 0 : 4);
     EXPECT_EQ(ReadFile(box.configSys()), c.merged ? Merged('d', 1) : kConfigSys);
     EXPECT_EQ(Exists(box.configVok()), c.merged);
 }

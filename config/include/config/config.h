@@ -16,5 +16,10 @@ extern ConfigSys cfg;
 // mode, to CONFIG.VOK in proposal mode), so that the user can be told.
 int ModifyConfigSys(char* dir, int update);
 
+// Why the last ModifyConfigSys did not write everything: the file, by its
+// drive name and its host name, what failed and why, and what was written;
+// "" after one that wrote everything.
+const char* ConfigSysFailure();
+
 // Non-zero while another program updates the boot drive's CONFIG.SYS.
 int ConfigSysBusy();

@@ -4,3 +4,8 @@
 #include "pm/pm.h"
 
 MRESULT EXPENTRY InstallDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Non-zero when the last installation of this run failed or could not
+// start: an archive was missing or not extracted, or CONFIG.SYS was not
+// updated.
+int LastInstallationFailed();
