@@ -24,6 +24,15 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TARGET = "D:\\"
 TITLE = "VOK Installer - Beta 1"
 WELCOME = "Welcome to the VOK software installer"
+# The script lines that open Install Parameters, pick D: and start.
+START_INSTALLATION = f"""wait "{TITLE}"
+key Alt+F
+key i
+wait "Install Parameters"
+pick "d" in 105
+check 101 on
+click 102
+"""
 HELPERS = ["vok_core_bench", "vok-xstart", "vok-run", "vok-floor-x", "vok-floor-xcb",
            "vok-floor-sdl", "vok-installing", "vok-merge", "vok-nosync", "vok-methods",
            "unzip_exe"]
@@ -207,14 +216,7 @@ class Fixtures:
         return self.made[key]
 
     def make_install_script(self):
-        return self.script("install", f"""wait "{TITLE}"
-key Alt+F
-key i
-wait "Install Parameters"
-pick "d" in 105
-check 101 on
-click 102
-waitgone "Installing ..." 120
+        return self.script("install", START_INSTALLATION + """waitgone "Installing ..." 120
 click 2
 waitgone "Install Parameters"
 key Alt+F
@@ -231,14 +233,7 @@ wait "A window that never comes" 3
     # Ends with the click that starts the installation, so that no step is
     # pending while the extractor works.
     def make_extracting_script(self):
-        return self.script("extracting", f"""wait "{TITLE}"
-key Alt+F
-key i
-wait "Install Parameters"
-pick "d" in 105
-check 101 on
-click 102
-""")
+        return self.script("extracting", START_INSTALLATION)
 
     def script(self, name, text):
         path = os.path.join(self.bench.work, name + ".txt")
