@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gfx/surface.h"
@@ -20,6 +21,10 @@ struct InputEvent {
     int wheel = 0;              // Wheel: notches, positive away from the user
     int width = 0, height = 0;  // Resize: the new desktop size
 };
+
+// The host's two places for copied text: the clipboard that copy and paste
+// use, and the primary selection of X.
+enum class Selection { Clipboard, Primary };
 
 class Driver {
   public:
@@ -47,6 +52,14 @@ class Driver {
     // Makes a waiting waitEvent return; safe from any thread.
     virtual void wake() = 0;
     virtual void setTitle(const std::string& title) = 0;
+    // Hands a text (Latin-1) to the host's selection, for other programs to
+    // paste. False when the host has no such selection.
+    virtual bool setSelectionText(Selection /*which*/, const std::string& /*text*/) {
+        return false;
+    }
+    // The host selection's text, in Latin-1; nullopt when the host has no
+    // such selection, empty when it holds no text.
+    virtual std::optional<std::string> selectionText(Selection /*which*/) { return std::nullopt; }
 };
 
 // Chooses by PM_DRIVER ("x11", "sdl" or "headless"); otherwise the X11

@@ -25,6 +25,7 @@
 #include "drivers/latin1.h"
 #include "drivers/scale.h"
 #include "drivers/x11_image.h"
+#include "drivers/x11_selections.h"
 
 namespace pm {
 
@@ -166,7 +167,8 @@ class X11Driver : public Driver {
           hostWidth_(layout.width * layout.scale),
           hostHeight_(layout.height * layout.scale),
           wakeFd_(wakeFd),
-          image_(c, SharedMemoryUsable(c)) {}
+          image_(c, SharedMemoryUsable(c)),
+          selections_(c) {}
     ~X11Driver() override;
 
     const char* name() const override { return "x11"; }
@@ -182,6 +184,14 @@ class X11Driver : public Driver {
     bool waitEvent(InputEvent* event, int timeoutMs) override;
     void wake() override;
     void setTitle(const std::string& title) override;
+    bool setSelectionText(Selection which, const std::string& text) override {
+        selections_.set(window_, which, text);
+        return true;
+    }
+    std::optional<std::string> selectionText(Selection which) override {
+        return selections_.text(window_, which,
+                                [this](const xcb_generic_event_t* e) { translate(e); });
+    }
 
   private:
     void setProperty(xcb_atom_t name, xcb_atom_t type, int format, size_t count, const void* data);
@@ -227,6 +237,7 @@ class X11Driver : public Driver {
     // in the image; and those shown so since the last present().
     std::vector<Rect> plain_, plainNew_;
     Pixel plainColour_ = 0;
+    X11Selections selections_;
     std::deque<InputEvent> pending_;
     static constexpr std::chrono::milliseconds kReadInterval{10};
     std::chrono::steady_clock::time_point lastRead_;
@@ -490,6 +501,11 @@ void X11Driver::translate(const xcb_generic_event_t* e) {
             break;
         case XCB_CLIENT_MESSAGE:
             clientMessage(*reinterpret_cast<const xcb_client_message_event_t*>(e));
+            break;
+        case XCB_SELECTION_REQUEST:
+        case XCB_SELECTION_CLEAR:
+        case XCB_SELECTION_NOTIFY:
+            selections_.handle(e);
             break;
         default:
             // The keymap changed: a new keyboard, or keys given new symbols.

@@ -90,17 +90,20 @@ const std::string& RunningProgram() {
     return exe;
 }
 
-// The current folder, the running program's folder, and its libexec folder:
-// libexec/NAME beside the program's bin folder, NAME being the program's own
-// file name, so that an installed tree finds its helpers wherever it lies.
+// The running program's folder and its libexec folder: libexec/NAME beside
+// the program's bin folder, NAME being the program's own file name, so that
+// an installed tree finds its helpers wherever it lies. Never the current
+// folder: a program is started in the folder of the files it works on (a
+// kit's archives), and a file there must not run in place of the program's
+// own helper.
 std::vector<std::string> ProgramFolders() {
     const std::string& exe = RunningProgram();
     size_t slash = exe.rfind('/');
     if (slash == std::string::npos) {
-        return {"."};
+        return {};
     }
     std::string folder = exe.substr(0, slash);
-    return {".", folder, folder + "/../libexec/" + exe.substr(slash + 1)};
+    return {folder, folder + "/../libexec/" + exe.substr(slash + 1)};
 }
 
 // The exact name when it is there, else one that differs in case alone.
