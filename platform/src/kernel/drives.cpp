@@ -5,26 +5,23 @@
 // it asked for. A table whose settings are refused maps no drive at all.
 #include "kernel/drives.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
+#include <vector>
 
 #include "pm/dos.h"
 
 namespace pm::kernel {
 namespace {
 
-namespace fs = std::filesystem;
-
 struct DriveTable {
-    std::array<std::string, kDriveCount> folders;
+    DriveFolders folders;
     ULONG boot = 3;
     ULONG current = 3;
     std::string error;  // why the settings were refused, or ""
@@ -111,94 +108,73 @@ bool ParseDrives(const std::string& spec, DriveTable& table) {
     return true;
 }
 
-// The boot drive's folder is made on first use, with the file the program
-// asked for.
-void SeedBootDrive(const fs::path& root, ULONG boot) {
-    fs::path folder = root / std::string(1, static_cast<char>('a' + boot - 1));
-    std::error_code error;
-    if (fs::exists(folder, error) || !fs::create_directories(folder, error)) {
-        return;
-    }
-    if (!setup.bootFile.empty() && setup.bootText) {
-        PCSZ text = setup.bootText(UpperLetter(boot));
-        std::ofstream(folder / setup.bootFile, std::ios::binary) << (text ? text : "");
-    }
-}
-
-void ScanUserDrives(DriveTable& table) {
-    if (setup.userFolder.empty()) {
-        return;
-    }
-    fs::path root = fs::path(setup.dataFolder()) / setup.userFolder;
-    SeedBootDrive(root, table.boot);
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(root, error)) {
-        std::string name = entry.path().filename().string();
-        ULONG drive = name.size() == 1 ? DriveFromLetter(name[0]) : 0;
-        if (drive && entry.is_directory(error)) {
-            table.folders[drive - 1] = entry.path().string();
-        }
-    }
-}
-
-void CheckBootDrive(DriveTable& table, bool fromSpec) {
+void CheckBootDrive(DriveTable& table, bool fromSpec, const std::string& userRoot) {
     if (!table.folders[table.boot - 1].empty()) {
         return;
     }
     std::string letter(1, static_cast<char>('a' + table.boot - 1));
-    std::string why =
-        fromSpec ? "is not in PM_DRIVES"
-        : setup.userFolder.empty()
-            ? "is not mapped, and PM_DRIVES is not set"
-            : "has no folder in " + (fs::path(setup.dataFolder()) / setup.userFolder).string();
+    std::string why = fromSpec                   ? "is not in PM_DRIVES"
+                      : setup.userFolder.empty() ? "is not mapped, and PM_DRIVES is not set"
+                                                 : "has no folder in " + userRoot;
     table.error = "PM_BOOTDRIVE=" + letter + ": drive " + UpperLetter(table.boot) + ": " + why;
 }
 
-// The depth of folder when it holds inner, else 0.
-size_t DepthIfContains(const std::string& folder, const fs::path& inner) {
-    std::error_code error;
-    fs::path outer = fs::canonical(folder, error);
-    if (error) {
-        return 0;
-    }
-    auto mismatch = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
-    return mismatch.first == outer.end() ? std::distance(outer.begin(), outer.end()) : 0;
+std::string ParentFolder(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
-// The drive whose folder holds the working directory (the innermost one), else the boot drive.
-ULONG StartDrive(const DriveTable& table) {
-    std::error_code error;
-    fs::path cwd = fs::canonical(fs::current_path(error), error);
-    ULONG best = table.boot;
-    size_t bestDepth = 0;
+// The working directory as the kernel names it has no link in it, so its
+// folders are found by cutting it short; a drive holds it when one of them
+// is the drive's folder, whatever links name that folder.
+StartPlace FindStart(const DriveTable& table) {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd) || cwd[0] != '/') {
+        return {};
+    }
+    std::vector<std::pair<ULONG, struct stat>> roots;
     for (ULONG drive = 1; drive <= kDriveCount; ++drive) {
+        struct stat info;
         const std::string& folder = table.folders[drive - 1];
-        size_t depth = folder.empty() || error ? 0 : DepthIfContains(folder, cwd);
-        if (depth > bestDepth) {
-            best = drive;
-            bestDepth = depth;
+        if (!folder.empty() && stat(folder.c_str(), &info) == 0) {
+            roots.emplace_back(drive, info);
         }
     }
-    return best;
+    size_t depth = 0;
+    for (std::string at = cwd; !roots.empty(); at = ParentFolder(at), ++depth) {
+        struct stat info;
+        bool found = stat(at.c_str(), &info) == 0;
+        for (const auto& [drive, root] : roots) {
+            if (found && info.st_dev == root.st_dev && info.st_ino == root.st_ino) {
+                return {drive, depth};
+            }
+        }
+        if (at == "/") {
+            break;
+        }
+    }
+    return {};
 }
 
 DriveTable BuildTable() {
     DriveTable table;
     const char* spec = std::getenv("PM_DRIVES");
     bool valid = ParseBootDrive(table);
+    std::string userRoot;
     if (valid && spec) {
         valid = ParseDrives(spec, table);
-    } else if (valid) {
-        ScanUserDrives(table);
+    } else if (valid && setup.scan) {
+        table.folders = setup.scan(setup, table.boot, userRoot);
     }
     // Only a program's start-up refuses an unmapped boot drive; programs it
     // starts may be given any drive.
     if (!valid) {
         table.folders = {};
     } else {
-        CheckBootDrive(table, spec != nullptr);
+        CheckBootDrive(table, spec != nullptr, userRoot);
     }
-    table.current = StartDrive(table);
+    ULONG start = FindStart(table).drive;
+    table.current = start ? start : table.boot;
     return table;
 }
 
@@ -230,6 +206,11 @@ ULONG DriveFromLetter(char letter) {
 std::string DriveFolder(ULONG drive) {
     std::lock_guard<std::mutex> lock(tableMutex);
     return drive >= 1 && drive <= kDriveCount ? Table().folders[drive - 1] : std::string();
+}
+
+StartPlace FindStartPlace() {
+    std::lock_guard<std::mutex> lock(tableMutex);
+    return FindStart(Table());
 }
 
 ULONG BootDrive() {

@@ -1,6 +1,7 @@
 // The drive table: drive letters mapped to host folders.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "pm/dos.h"
@@ -19,12 +20,25 @@ void SetCurrentDrive(ULONG drive);
 // Bit 0 for A:, bit 1 for B:, ... for every mapped drive.
 ULONG MappedDrives();
 
+// Where the start folder (the host working directory) lies: the innermost
+// mapped drive whose folder holds it, and how many folders below that
+// drive's root; drive 0 when no drive holds it.
+struct StartPlace {
+    ULONG drive = 0;
+    size_t depth = 0;
+};
+StartPlace FindStartPlace();
+
+using DriveFolders = std::array<std::string, kDriveCount>;
+
 // The per-user folder of drives that a program names at start-up.
 struct UserDrives {
     std::string userFolder;  // below the user's data folder
     std::string bootFile;
     PFNBOOTTEXT bootText = nullptr;
-    std::string (*dataFolder)() = nullptr;  // the user's data folder
+    // The drive folders found there (the boot drive's made where missing),
+    // and the folder itself, for messages.
+    DriveFolders (*scan)(const UserDrives& user, ULONG boot, std::string& root) = nullptr;
 };
 // Builds the table again, from PM_DRIVES or from the user's folder, and
 // hands a table of the user's folder on to the programs this one starts.

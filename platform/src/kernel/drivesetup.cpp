@@ -1,19 +1,23 @@
 // A program's start-up of the drive table. The per-user folder of drives
-// is found through the password database when HOME is not set, which only
-// programs that set the table up need: unzip.exe, linked statically, reads
-// the table from PM_DRIVES alone.
+// is found through the password database when HOME is not set, and read
+// with the C++ file system library, which only programs that set the table
+// up need: unzip.exe, started once per archive, reads the table from
+// PM_DRIVES alone and links neither.
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "kernel/drives.h"
 #include "pm/dos.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string UserDataFolder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -26,7 +30,42 @@ std::string UserDataFolder() {
         const passwd* user = getpwuid(getuid());
         home = user && user->pw_dir ? user->pw_dir : "/tmp";
     }
-    return (std::filesystem::path(home) / ".local" / "share").string();
+    return (fs::path(home) / ".local" / "share").string();
+}
+
+// The boot drive's folder is made on first use, with the file the program
+// asked for.
+void SeedBootDrive(const pm::kernel::UserDrives& user, const fs::path& root, ULONG boot) {
+    char letter = static_cast<char>('a' + boot - 1);
+    fs::path folder = root / std::string(1, letter);
+    std::error_code error;
+    if (fs::exists(folder, error) || !fs::create_directories(folder, error)) {
+        return;
+    }
+    if (!user.bootFile.empty() && user.bootText) {
+        PCSZ text = user.bootText(static_cast<char>(letter - 'a' + 'A'));
+        std::ofstream(folder / user.bootFile, std::ios::binary) << (text ? text : "");
+    }
+}
+
+pm::kernel::DriveFolders ScanUserDrives(const pm::kernel::UserDrives& user, ULONG boot,
+                                        std::string& shown) {
+    pm::kernel::DriveFolders folders;
+    if (user.userFolder.empty()) {
+        return folders;
+    }
+    fs::path root = fs::path(UserDataFolder()) / user.userFolder;
+    shown = root.string();
+    SeedBootDrive(user, root, boot);
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(root, error)) {
+        std::string name = entry.path().filename().string();
+        ULONG drive = name.size() == 1 ? pm::kernel::DriveFromLetter(name[0]) : 0;
+        if (drive && entry.is_directory(error)) {
+            folders[drive - 1] = entry.path().string();
+        }
+    }
+    return folders;
 }
 
 }  // namespace
@@ -38,7 +77,7 @@ APIRET DosSetupDrives(const DRIVESETUP* pSetup) {
         user.bootFile = pSetup->pszBootFile ? pSetup->pszBootFile : "";
         user.bootText = pSetup->pfnBootText;
     }
-    user.dataFolder = UserDataFolder;
+    user.scan = ScanUserDrives;
     std::string refused = pm::kernel::SetUpDrives(user);
     if (!refused.empty()) {
         std::fprintf(stderr, "%s\n", refused.c_str());

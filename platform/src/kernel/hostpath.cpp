@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,6 @@
 #include "pm/dos.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::vector<std::string> SplitComponents(const std::string& path) {
     std::vector<std::string> parts(1);
@@ -124,38 +121,12 @@ APIRET MapOnDrive(ULONG drive, PCSZ rest, std::string& host) {
     return NO_ERROR;
 }
 
-// Components from the root of the innermost drive that holds the start
-// folder down to it; 0 when no drive holds it.
-size_t StartFolderDepth() {
-    std::error_code error;
-    fs::path start = fs::canonical(fs::current_path(error), error);
-    if (error) {
-        return 0;
-    }
-    size_t depth = 0;
-    bool inDrive = false;
-    for (ULONG drive = 1; drive <= pm::kernel::kDriveCount; ++drive) {
-        std::string folder = pm::kernel::DriveFolder(drive);
-        fs::path root = folder.empty() ? fs::path() : fs::canonical(folder, error);
-        if (folder.empty() || error) {
-            continue;
-        }
-        auto [r, s] = std::mismatch(root.begin(), root.end(), start.begin(), start.end());
-        size_t below = static_cast<size_t>(std::distance(s, start.end()));
-        if (r == root.end() && (!inDrive || below < depth)) {
-            depth = below;
-            inDrive = true;
-        }
-    }
-    return depth;
-}
-
 // Relative to the start folder, which is the host working directory since
 // changing the default disk never moves it; the result stays relative.
 APIRET MapRelativePath(PCSZ path, std::string& host) {
     std::vector<std::string> inside;
     size_t climbed = 0;
-    if (!Normalise(SplitComponents(path), inside, StartFolderDepth(), climbed)) {
+    if (!Normalise(SplitComponents(path), inside, pm::kernel::FindStartPlace().depth, climbed)) {
         return ERROR_ACCESS_DENIED;
     }
     CaseMatcher matcher(".");
