@@ -42,7 +42,8 @@ PCSZ SeedConfigSys(CHAR drive) {
     return text.c_str();
 }
 
-const DRIVESETUP kDriveSetup = {"vok-drives", "config.sys", SeedConfigSys};
+// D: beside the boot drive, so that the default target is not the boot drive.
+const DRIVESETUP kDriveSetup = {"vok-drives", "config.sys", SeedConfigSys, "d"};
 
 }  // namespace
 

@@ -246,4 +246,22 @@ TEST(StartFolder, IsTheCurrentFolderOfTheProgram) {
     EXPECT_FALSE(std::filesystem::exists(dir / "here.png"));
 }
 
+// On the first start without PM_DRIVES the user's folder of drives gets the
+// boot drive C: with its CONFIG.SYS and D: beside it, the default target.
+TEST(FirstStart, MakesDriveDBesideTheBootDrive) {
+    TempDir dir("vokui");
+    std::string script = dir / "session.txt";
+    WriteFile(script,
+              "wait \"VOK Installer - Beta 1\"\nkey Alt+F\nkey i\nwait \"Install Parameters\"\n"
+              "expect 104 \"d:\\\\\"\nexpect 105 \"d\"\nkey Esc\nwaitgone \"Install Parameters\"\n"
+              "key Alt+F\nkey E\n");
+    ProgramRun run = RunProgram({VOKINST_PATH},
+                                {"PM_DRIVER=headless", "DISPLAY", "PM_DRIVES", "PM_BOOTDRIVE",
+                                 "PM_SCRIPT=" + script, "XDG_DATA_HOME=" + dir.path()},
+                                dir.path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "vok-drives/c/config.sys"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "vok-drives/d"));
+}
+
 }  // namespace

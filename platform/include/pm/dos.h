@@ -51,12 +51,14 @@ APIRET DosQueryHostPath(PCSZ pszDrivePath, PSZ pszHostPath, ULONG cbHostPath);
 // What a program tells the drive table at start-up. Without PM_DRIVES the
 // drives are the one-letter folders of pszUserFolder under $XDG_DATA_HOME
 // (or ~/.local/share); a boot drive made there is given the file
-// pszBootFile with the text that pfnBootText returns for its letter (A to Z).
+// pszBootFile with the text that pfnBootText returns for its letter (A to Z),
+// and the drives whose letters pszMoreDrives lists ("d") are made beside it.
 typedef PCSZ (*PFNBOOTTEXT)(CHAR chDrive);
 struct DRIVESETUP {
     PCSZ pszUserFolder;
     PCSZ pszBootFile;
     PFNBOOTTEXT pfnBootText;
+    PCSZ pszMoreDrives;
 };
 
 // Builds the drive table from PM_DRIVES and PM_BOOTDRIVE, or from the user's
