@@ -4,6 +4,7 @@
 //
 //   vok-run [--file PATH]... [--marks FIFO] [--idle MS] [--settle MS]
 //           [--stop-after MS] [--timeout S] -- PROGRAM...
+//   vok-run --each LIST -- PROGRAM...
 //
 //   --file PATH      the time from the fork to the moment PATH is closed after
 //                    writing (inotify, no polling); may be given more than once
@@ -14,6 +15,10 @@
 //                    after every --file has been seen
 //   --stop-after MS  stop the program with SIGTERM this long after the last
 //                    awaited moment, for a program that does not end by itself
+//   --each LIST      run the program once for every line of LIST, one after
+//                    the other, each "{}" of its arguments replaced by the
+//                    line: the loop a program that starts others runs, so
+//                    that a loop of peers costs what the installer's own does
 //
 // Prints "wall_ms=... file1_ms=... idle_cpu_s=... idle_ms=...
 // idle_switches=... status=... maxrss_kb=... cpu_s=..."; a moment that was
@@ -21,12 +26,17 @@
 // included; its switches are those of its threads, each a wake-up.
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +45,7 @@
 namespace {
 
 struct Options {
+    std::string each;
     std::vector<std::string> files;
     std::string marks;
     double idleMs = -1;
@@ -46,7 +57,9 @@ struct Options {
 Options ParseOptions(char** argv, int program) {
     Options options;
     bench::ForEachOption("vok-run", argv, program, [&](const std::string& name, const char* v) {
-        if (name == "--file") {
+        if (name == "--each") {
+            options.each = v;
+        } else if (name == "--file") {
             options.files.push_back(v);
         } else if (name == "--marks") {
             options.marks = v;
@@ -194,6 +207,79 @@ int PollTimeout(double deadline, double next, double now) {
     return std::max(0, static_cast<int>(until - now) + 1);
 }
 
+std::vector<std::string> Lines(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "vok-run: cannot read %s\n", path.c_str());
+        std::exit(2);
+    }
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> Substituted(char** argv, const std::string& line) {
+    std::vector<std::string> args;
+    for (char** arg = argv; *arg; ++arg) {
+        std::string text = *arg;
+        for (std::size_t at; (at = text.find("{}")) != std::string::npos;) {
+            text.replace(at, 2, line);
+        }
+        args.push_back(text);
+    }
+    return args;
+}
+
+void AddUsage(rusage* total, const rusage& one) {
+    auto add = [](timeval* sum, const timeval& t) {
+        sum->tv_usec += t.tv_usec;
+        sum->tv_sec += t.tv_sec + sum->tv_usec / 1000000;
+        sum->tv_usec %= 1000000;
+    };
+    add(&total->ru_utime, one.ru_utime);
+    add(&total->ru_stime, one.ru_stime);
+    total->ru_maxrss = std::max(total->ru_maxrss, one.ru_maxrss);
+}
+
+// The programs of --each, one at a time, started by posix_spawn, which is
+// vfork and exec as the installer starts its extractor; the status is the
+// first one that is not 0.
+int RunEach(const std::string& list, char** argv) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    std::vector<std::string> lines = Lines(list);
+    bench::Ending total;
+    double start = bench::NowMs();
+    for (const std::string& line : lines) {
+        std::vector<std::string> args = Substituted(argv, line);
+        std::vector<char*> pointers;
+        for (std::string& arg : args) {
+            pointers.push_back(&arg[0]);
+        }
+        pointers.push_back(nullptr);
+        pid_t pid;
+        int error = posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+        if (error != 0) {
+            std::fprintf(stderr, "cannot run %s: %s\n", pointers[0], std::strerror(error));
+            return 2;
+        }
+        bench::Ending one = bench::Reap(pid, false);
+        AddUsage(&total.usage, one.usage);
+        if (total.status == 0) {
+            total.status = one.status;
+        }
+    }
+    std::printf("wall_ms=%.2f runs=%zu ", bench::NowMs() - start, lines.size());
+    bench::PrintEnding(total);
+    posix_spawn_file_actions_destroy(&actions);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -201,10 +287,14 @@ int main(int argc, char** argv) {
     if (program == 0) {
         std::fprintf(stderr,
                      "usage: vok-run [--file PATH]... [--marks FIFO] [--idle MS] [--settle MS] "
-                     "[--stop-after MS] [--timeout S] -- PROGRAM...\n");
+                     "[--stop-after MS] [--timeout S] -- PROGRAM...\n"
+                     "       vok-run --each LIST -- PROGRAM...\n");
         return 2;
     }
     Options options = ParseOptions(argv, program);
+    if (!options.each.empty()) {
+        return RunEach(options.each, argv + program);
+    }
     int fileFd = inotify_init1(IN_CLOEXEC);
     if (fileFd < 0) {
         std::perror("inotify");
