@@ -50,3 +50,13 @@ bool ReadWindow(const std::string& display, unsigned long window, WindowPixels* 
     XCloseDisplay(x);
     return image != nullptr;
 }
+
+bool ReadScreen(const std::string& display, WindowPixels* out) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) {
+        return false;
+    }
+    Window root = DefaultRootWindow(x);
+    XCloseDisplay(x);
+    return ReadWindow(display, root, out);
+}

@@ -12,3 +12,5 @@ struct WindowPixels {
 
 // False when the display cannot be opened or the window cannot be read.
 bool ReadWindow(const std::string& display, unsigned long window, WindowPixels* out);
+// The whole screen, whatever window shows where.
+bool ReadScreen(const std::string& display, WindowPixels* out);
