@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gfx/surface.h"
+#include "pm/resources.h"
 
 namespace pm {
 
@@ -38,6 +39,8 @@ class Driver {
     // Makes a waiting waitEvent return; safe from any thread.
     virtual void wake() = 0;
     virtual void setTitle(const std::string& title) = 0;
+    // The program's icon, for the host's task bar; drivers without one ignore it.
+    virtual void setIcon(const ICONTEMPLATE& /*icon*/) {}
 };
 
 // Chooses by PM_DRIVER ("x11", "sdl" or "headless"); otherwise the X11

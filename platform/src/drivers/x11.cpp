@@ -24,6 +24,7 @@
 #include "drivers/latin1.h"
 #include "drivers/scale.h"
 #include "drivers/x11_image.h"
+#include "gfx/icon.h"
 
 namespace pm {
 
@@ -36,6 +37,7 @@ enum Atom {
     kUtf8String,
     kNetWmPid,
     kNetWorkarea,
+    kNetWmIcon,
     kAtoms
 };
 
@@ -46,7 +48,8 @@ struct Atoms {
 
 Atoms InternAtoms(xcb_connection_t* c) {
     static const char* const names[kAtoms] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME",
-                                              "UTF8_STRING",  "_NET_WM_PID",      "_NET_WORKAREA"};
+                                              "UTF8_STRING",  "_NET_WM_PID",      "_NET_WORKAREA",
+                                              "_NET_WM_ICON"};
     xcb_intern_atom_cookie_t cookies[kAtoms];
     for (int i = 0; i < kAtoms; ++i) {
         cookies[i] = xcb_intern_atom(c, 0, uint16_t(std::strlen(names[i])), names[i]);
@@ -181,6 +184,7 @@ class X11Driver : public Driver {
     bool waitEvent(InputEvent* event, int timeoutMs) override;
     void wake() override;
     void setTitle(const std::string& title) override;
+    void setIcon(const ICONTEMPLATE& icon) override;
 
   private:
     void setProperty(xcb_atom_t name, xcb_atom_t type, int format, size_t count, const void* data);
@@ -286,6 +290,24 @@ void X11Driver::setTitle(const std::string& title) {
     setProperty(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, title.size(), title.data());
     std::string utf8 = Utf8FromLatin1(title);
     setProperty(atoms_[kNetWmName], atoms_[kUtf8String], 8, utf8.size(), utf8.data());
+}
+
+// The sizes of the program's icons in the icon theme, so that a task bar or
+// switcher picks one that is drawn for its size. The property is larger
+// than one request may be without BIG-REQUESTS: it goes in pieces.
+void X11Driver::setIcon(const ICONTEMPLATE& icon) {
+    std::vector<uint32_t> property;
+    for (uint32_t side : {32, 64, 128, 256}) {
+        std::vector<uint32_t> pixels = ScaleIcon(icon, int(side));
+        property.insert(property.end(), {side, side});
+        property.insert(property.end(), pixels.begin(), pixels.end());
+    }
+    const size_t piece = 16384;
+    for (size_t at = 0; at < property.size(); at += piece) {
+        xcb_change_property(connection_, at ? XCB_PROP_MODE_APPEND : XCB_PROP_MODE_REPLACE, window_,
+                            atoms_[kNetWmIcon], XCB_ATOM_CARDINAL, 32,
+                            uint32_t(std::min(piece, property.size() - at)), &property[at]);
+    }
 }
 
 void X11Driver::makeImageCurrent() {

@@ -231,6 +231,7 @@ void ResetRunState() {
     c.screenDirty = Rect{};
     c.nextHandle = 0x10000;
     c.driver.reset();
+    c.hostIconShown = false;
     c.running = false;
 }
 
