@@ -25,9 +25,10 @@ TARGET = "D:\\"
 TITLE = "VOK Installer - Beta 1"
 WELCOME = "Welcome to the VOK software installer"
 HELPERS = ["vok_core_bench", "vok-xstart", "vok-run", "vok-floor-x", "vok-floor-xcb",
-           "vok-floor-sdl", "vok-installing", "vok-merge", "unzip_exe"]
+           "vok-floor-sdl", "vok-installing", "vok-merge", "vok-nosync", "vok-methods",
+           "unzip_exe"]
 DEPS = ["libbenchmark-dev", "libxdamage-dev", "yad", "zenity", "xvfb", "x11-utils", "unzip",
-        "valgrind", "strace", "dpkg-dev"]
+        "valgrind", "strace", "dpkg-dev", "p7zip-full"]
 
 
 def log(text):
@@ -360,7 +361,7 @@ def gtk_start(peer, cold):
     return spec
 
 
-def scripted_install(b):
+def scripted_install(b, synced=True):
     kit = b.fixtures.kit(12)
     box = sandbox(b, kit, "scripted")
 
@@ -371,6 +372,8 @@ def scripted_install(b):
 
     env = driver_env("headless", drive_env(box))
     env["PM_SCRIPT"] = b.fixtures.install_script
+    if not synced:
+        env["LD_PRELOAD"] = b.tree("vok-nosync.so")
     return timed(b, [b.package("vokinst")], env=env, cwd=os.path.join(box, "kit"), check=check)
 
 
@@ -523,6 +526,16 @@ def count_fsyncs(b, _output):
     return [{"fsyncs": sum("sync" in line for line in open(os.path.join(b.work, "strace.out")))}]
 
 
+def methods_bench(b):
+    return Cmd([b.tree("vok-methods"), "--rounds", str(b.rounds), "--json",
+                os.path.join(b.work, "methods.json")])
+
+
+def methods_rounds(b, _output):
+    """vok-methods interleaves its own rounds: every round's figures."""
+    return json.load(open(os.path.join(b.work, "methods.json")))
+
+
 PACKAGE, TREE, DEBIAN, PYTHON = "package", "bench tree", "Debian", "Python"
 CONFIG_LINES = [10000, 100000, 1000000]
 
@@ -540,6 +553,7 @@ RUNS = [
     Run("zenity-cold", "startup", DEBIAN, gtk_start("zenity", True)),
 
     Run("scripted", "install", PACKAGE, scripted_install),
+    Run("scripted-nosync", "install", PACKAGE, lambda b: scripted_install(b, synced=False)),
     Run("installing12", "install", TREE, installing_dialog(12)),
     Run("installing100", "install", TREE, installing_dialog(100)),
     Run("installing400", "install", TREE, installing_dialog(400)),
@@ -568,6 +582,7 @@ RUNS = [
     Run("fsyncs-python", "counts", PYTHON, fsyncs_of(python_merge(10000)), once=True,
         parse=count_fsyncs),
     Run("core", "core", TREE, core_bench, once=True, parse=core_rounds),
+    Run("methods", "methods", TREE, methods_bench, once=True, parse=methods_rounds),
 ]
 
 
@@ -678,6 +693,9 @@ def install_figures():
                loop12),
         Figure(s, "  scripted installation / unzip loop", ratio(wall("scripted"), wall("loop12")),
                "×", goal=0.7),
+        Figure(s, "  the same without its syncfs", wall("scripted-nosync"), "ms"),
+        Figure(s, "  with / without its syncfs", ratio(wall("scripted"), wall("scripted-nosync")),
+               "×"),
         Figure(s, "Installing dialog alone (headless)", wall("installing12"), "ms", loop12),
         Figure(s, "  Installing dialog / unzip loop",
                ratio(wall("installing12"), wall("loop12")), "×", goal=1.0),
@@ -765,7 +783,35 @@ def config_figures():
     return rows
 
 
-FIGURES = startup_figures() + install_figures() + idle_figures() + config_figures()
+# Each case of vok-methods, and whether Info-ZIP's unzip and 7-Zip read it.
+METHOD_CASES = [("shrink", True), ("reduce1", False), ("reduce2", False), ("reduce3", False),
+                ("reduce4", False), ("implode-4k-2trees", True), ("implode-8k-2trees", True),
+                ("implode-4k-3trees", True), ("implode-8k-3trees", True),
+                ("deflate64-7zip", True), ("deflate64-fixed", True)]
+
+
+def methods_figures():
+    s = ("unzip.exe's own decoders: 4 MB of mixed data, decoded, written and CRC-checked; "
+         "peers extract the same archive")
+    rows = []
+    for case, peers in METHOD_CASES:
+        ours = Value("methods", f"{case}-ours_mbps")
+        if not peers:
+            rows.append(Figure(s, f"{case}: ours", ours, "MB/s"))
+            continue
+        faster = Expr(lambda mine, unzip, seven: mine / min(unzip, seven),
+                      Value("methods", f"{case}-ours_ms"), Value("methods", f"{case}-unzip_ms"),
+                      Value("methods", f"{case}-7z_ms"))
+        rows += [Figure(s, f"{case}: ours", ours, "MB/s", f"{case}: Info-ZIP unzip"),
+                 Figure(s, f"  {case}: our time / the faster peer's", faster, "×", goal=1.0),
+                 Figure(s, f"{case}: Info-ZIP unzip", Value("methods", f"{case}-unzip_mbps"),
+                        "MB/s"),
+                 Figure(s, f"{case}: 7-Zip", Value("methods", f"{case}-7z_mbps"), "MB/s")]
+    return rows
+
+
+FIGURES = (startup_figures() + install_figures() + idle_figures() + config_figures()
+           + methods_figures())
 
 
 # ---- Running ---------------------------------------------------------------------

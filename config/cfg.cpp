@@ -1,11 +1,6 @@
 #include "config/cfg.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -86,20 +81,19 @@ void Release(sline*& head, sline*& tail) {
 
 // Reading CONFIG.SYS
 
-class Descriptor {
+// Closes the file when it goes out of scope.
+class OpenFile {
   public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
+    OpenFile() = default;
+    ~OpenFile() {
+        if (hf != NULLHANDLE) {
+            DosCloseHostFile(hf);
         }
     }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
 
-  private:
-    int fd_;
+    HHOSTFILE hf = NULLHANDLE;
 };
 
 // The whole file in one buffer of the size fstat reports, with room for a
@@ -127,40 +121,38 @@ bool Grow(FileBytes& file, std::size_t more) {
 
 // One byte of room is always left, for the terminator of the last line. Once
 // the buffer is full, a read into a small probe tells whether that was all.
-bool ReadToEnd(int fd, FileBytes& file) {
+APIRET ReadToEnd(HHOSTFILE hf, FileBytes& file) {
     char probe[4096];
     for (;;) {
         bool full = file.size + 1 >= file.room;
-        ssize_t count = full ? read(fd, probe, sizeof probe)
-                             : read(fd, file.data.get() + file.size, file.room - file.size - 1);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return count == 0;
+        ULONG count = 0;
+        APIRET rc = full ? DosReadHostFile(hf, probe, sizeof probe, &count)
+                         : DosReadHostFile(hf, file.data.get() + file.size,
+                                           static_cast<ULONG>(file.room - file.size - 1), &count);
+        if (rc != NO_ERROR || count == 0) {
+            return rc;
         }
         if (full) {
-            if (!Grow(file, static_cast<std::size_t>(count))) {
-                return false;
+            if (!Grow(file, count)) {
+                return ERROR_FILE_TOO_LARGE;
             }
-            std::memcpy(file.data.get() + file.size, probe, static_cast<std::size_t>(count));
+            std::memcpy(file.data.get() + file.size, probe, count);
         }
-        file.size += static_cast<std::size_t>(count);
+        file.size += count;
     }
 }
 
-// Opening never waits on a FIFO or a device, nor follows a link; only a
-// regular file of a sensible size is read.
-bool ReadWhole(const char* name, FileBytes& file) {
-    Descriptor fd(open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat info;
-    if (fd.get() < 0 || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size > ConfigSys::kMaxFileBytes) {
-        return false;
+// Only a regular file of a sensible size is read, never through a link, and
+// the open never waits on a FIFO or a device.
+APIRET ReadWhole(const char* name, FileBytes& file) {
+    OpenFile open;
+    ULONG size = 0;
+    if (APIRET rc = DosOpenHostFile(name, ConfigSys::kMaxFileBytes, &open.hf, &size)) {
+        return rc;
     }
-    file.room = static_cast<std::size_t>(info.st_size) + 1;
+    file.room = static_cast<std::size_t>(size) + 1;
     file.data.reset(new char[file.room]);
-    return ReadToEnd(fd.get(), file);
+    return ReadToEnd(open.hf, file);
 }
 
 std::size_t CountLines(const char* start, const char* stop) {
@@ -268,9 +260,12 @@ int ConfigSys::LoadModifyLine(char* line) {
 int ConfigSys::Load(char* name) {
     ReleaseFileLines();
     FileBytes file;
+    if (APIRET rc = ReadWhole(name, file)) {
+        return static_cast<int>(rc);
+    }
     // A zero byte cannot be held in a line; saving would cut the line there.
-    if (!ReadWhole(name, file) || std::memchr(file.data.get(), '\0', file.size)) {
-        return 1;
+    if (std::memchr(file.data.get(), '\0', file.size)) {
+        return ERROR_INVALID_DATA;
     }
     if (file.size > 0 && file.data[file.size - 1] == '\x1a') {
         --file.size;
@@ -289,9 +284,9 @@ int ConfigSys::Load(char* name) {
     return 0;
 }
 
-int ConfigSys::Save(char* name) {
+int ConfigSys::Save(char* name, const char* model) {
     LinePieces pieces{first};
-    return static_cast<int>(DosReplaceHostFile(name, PiecesOfLines, &pieces));
+    return static_cast<int>(DosReplaceHostFile(name, model, PiecesOfLines, &pieces));
 }
 
 int ConfigSys::Modify(char* dir) {

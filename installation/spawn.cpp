@@ -100,7 +100,7 @@ void ForEachQueued(Visit visit) {
     }
 }
 
-pinfo* BuildQueue(ULONG& total) {
+pinfo* BuildQueue(unsigned long long& total) {
     pinfo* head = nullptr;
     pinfo* tail = nullptr;
     ForEachQueued([&](pack* p) {
@@ -135,6 +135,33 @@ void Start(HWND hwnd, pinfo* node) {
     if (SpawnInstall(hwnd, node->package->GetFileName(), InstDir) == -1) {
         WinPostMsg(hwnd, WM_ARCHIVEFINISHED, MPFROMLONG(-1), MPVOID);
     }
+}
+
+// The bar counts in signed 32-bit numbers: a kit of 2 GiB or more is sent
+// in units of 2, 4, ... bytes, so that its total still fits.
+int BarShift(unsigned long long total) {
+    int shift = 0;
+    while ((total >> shift) > 0x7fffffffULL) {
+        ++shift;
+    }
+    return shift;
+}
+
+void SendToBar(HWND hwnd, ULONG msg, unsigned long long bytes, int shift) {
+    WinSendDlgItemMsg(hwnd, IDC_PERCENTBAR, msg, MPFROMLONG(static_cast<ULONG>(bytes >> shift)),
+                      MPVOID);
+}
+
+// CONFIG.SYS must never name files that a power cut could still take away.
+bool SavedToDisk(HWND hwnd) {
+    if (DosSyncDrive(InstDir) == NO_ERROR) {
+        return true;
+    }
+    WinMessageBox(HWND_DESKTOP, hwnd,
+                  "The extracted files could not all be written to the disk.\n"
+                  "CONFIG.SYS has not been changed.",
+                  "Installation failed", 0, MB_OK | MB_ERROR | MB_MOVEABLE);
+    return false;
 }
 
 void ReportFailures(HWND hwnd, const std::string& failed) {
@@ -183,8 +210,8 @@ void InstallProc(void* arg) {
 
 MRESULT EXPENTRY InstallingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     static pinfo* pcurr = nullptr;
-    static ULONG total = 0;
-    static ULONG done = 0;
+    static unsigned long long total = 0;
+    static unsigned long long done = 0;
     static std::string failed;
 
     switch (msg) {
@@ -197,7 +224,7 @@ MRESULT EXPENTRY InstallingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
                 WinDismissDlg(hwnd, 0);
                 return 0;
             }
-            WinSendDlgItemMsg(hwnd, IDC_PERCENTBAR, PBM_SETTOTAL, MPFROMLONG(total), MPVOID);
+            SendToBar(hwnd, PBM_SETTOTAL, total, BarShift(total));
             Start(hwnd, pcurr);
             return 0;
 
@@ -208,14 +235,14 @@ MRESULT EXPENTRY InstallingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
                           Reason(status, InstDir) + "\n";
             }
             done += pcurr->package->GetSize();
-            WinSendDlgItemMsg(hwnd, IDC_PERCENTBAR, PBM_SETDONE, MPFROMLONG(done), MPVOID);
+            SendToBar(hwnd, PBM_SETDONE, done, BarShift(total));
             pinfo* finished = pcurr;
             pcurr = pcurr->next;
             delete finished;
             if (pcurr) {
                 Start(hwnd, pcurr);
             } else if (failed.empty()) {
-                WinDismissDlg(hwnd, 1);
+                WinDismissDlg(hwnd, SavedToDisk(hwnd) ? 1 : 0);
             } else {
                 ReportFailures(hwnd, failed);
                 WinDismissDlg(hwnd, 0);

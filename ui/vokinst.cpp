@@ -1,5 +1,6 @@
 #include "ui/vokinst.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -147,6 +148,9 @@ MRESULT EXPENTRY ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 int main() {
+    // Under a file-size limit a write fails as on a full disk, and the
+    // failure is reported, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (DosSetupDrives(&kDriveSetup) != NO_ERROR) {
         return kCannotStart;
     }

@@ -9,6 +9,7 @@
 
 #include "config/cfg.h"
 #include "files.h"
+#include "pm/dos.h"
 
 namespace {
 
@@ -99,11 +100,15 @@ TEST(ConfigLoad, FailureLeavesNoFileLines) {
     std::string zero = folder / "zero";
     WriteBytes(good, "KEEP\r\n");
     WriteBytes(zero, std::string("A\r\nB\0C\r\n", 8));
-    const std::string unreadable[] = {folder / "missing", folder / "", zero};
-    for (std::string name : unreadable) {
+    const std::pair<std::string, int> unreadable[] = {
+        {folder / "missing", ERROR_FILE_NOT_FOUND},
+        {folder / "missing/below", ERROR_FILE_NOT_FOUND},
+        {folder / "", ERROR_NOT_A_FILE},
+        {zero, ERROR_INVALID_DATA}};
+    for (auto [name, why] : unreadable) {
         ConfigSys doc;
         ASSERT_EQ(doc.Load(&good[0]), 0);
-        EXPECT_NE(doc.Load(&name[0]), 0) << name;
+        EXPECT_EQ(doc.Load(&name[0]), why) << name;
         EXPECT_TRUE(FileLines(doc).empty()) << name;
     }
 }
@@ -122,14 +127,17 @@ TEST(ConfigLoad, ReadsOnlyARegularFileWithinTheBound) {
     ASSERT_EQ(symlink("good", goodLink.c_str()), 0);
     std::string tooLarge = (folder / "too-large");
     WriteBytes(tooLarge, std::string(ConfigSys::kMaxFileBytes + 1, 'x'));
-    for (std::string name :
-         {fifo, zeroLink, std::string("/dev/zero"), goodLink, folder.path() + "/", tooLarge}) {
+    const std::pair<std::string, int> refused[] = {
+        {fifo, ERROR_NOT_A_FILE},        {zeroLink, ERROR_NOT_A_FILE},
+        {"/dev/zero", ERROR_NOT_A_FILE}, {goodLink, ERROR_NOT_A_FILE},
+        {folder / "", ERROR_NOT_A_FILE}, {tooLarge, ERROR_FILE_TOO_LARGE}};
+    for (auto [name, why] : refused) {
         EXPECT_EXIT(
             {
                 alarm(10);
                 ConfigSys doc;
                 doc.Load(&good[0]);
-                std::_Exit(doc.Load(&name[0]) != 0 && FileLines(doc).empty() ? 0 : 1);
+                std::_Exit(doc.Load(&name[0]) == why && FileLines(doc).empty() ? 0 : 1);
             },
             testing::ExitedWithCode(0), "")
             << name;

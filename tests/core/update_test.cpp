@@ -1,16 +1,23 @@
 // The update of the boot drive's CONFIG.SYS on odd file systems: links
 // planted or made by the user, and files that are no files.
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/config.h"
 #include "files.h"
+#include "pm/dos.h"
 #include "scopedenv.h"
 
 namespace {
@@ -294,6 +301,114 @@ TEST_F(UpdateTest, AFifoAsConfigSysWritesNothing) {
         },
         testing::ExitedWithCode(0), "");
     EXPECT_EQ(Describe(Boot("CONFIG.SYS")), "no file");
+    EXPECT_EQ(Describe(Boot("config.vok")), "stale");
+}
+
+const uid_t kNobody = 65534;
+
+std::string AclOf(const std::string& path) {
+    char value[4096];
+    ssize_t length = lgetxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);
+    return length > 0 ? std::string(value, length) : "";
+}
+
+// Gives another user the right to read the file, by setfacl of the acl
+// package that scripts/deps installs; false where the file system has no
+// ACLs.
+bool AllowOneMoreReader(const std::string& path) {
+    std::string user = "u:" + std::to_string(getuid() + 1) + ":r";
+    char* argv[] = {const_cast<char*>("setfacl"), const_cast<char*>("-m"), &user[0],
+                    const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid;
+    int status = -1;
+    if (posix_spawnp(&pid, "setfacl", nullptr, nullptr, argv, environ) != 0) {
+        ADD_FAILURE() << "setfacl cannot be run: scripts/deps installs the acl package";
+        return false;
+    }
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The copy of a private CONFIG.SYS, and the proposal made from it, are as
+// private as CONFIG.SYS: its owner, group, mode and ACL.
+TEST_F(UpdateTest, ANewConfigVokIsAsPrivateAsConfigSys) {
+    std::string sys = Boot("CONFIG.SYS");
+    std::string vok = Boot("config.vok");
+    ASSERT_EQ(chmod(sys.c_str(), 0640), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(sys.c_str(), kNobody, kNobody), 0);
+    }
+    if (!AllowOneMoreReader(sys)) {
+        GTEST_SKIP() << "the temporary folder's file system has no ACLs";
+    }
+    for (int update : {1, 0}) {
+        SCOPED_TRACE(update ? "update" : "proposal");
+        WriteBytes(sys, kOld);
+        unlink(vok.c_str());
+        ASSERT_EQ(ModifyConfigSys(kDir, update), 0) << ConfigSysFailure();
+        struct stat made {
+        }, model{};
+        ASSERT_EQ(lstat(vok.c_str(), &made), 0);
+        ASSERT_EQ(lstat(sys.c_str(), &model), 0);
+        EXPECT_EQ(made.st_mode & 07777, 0640u);
+        EXPECT_EQ(made.st_uid, model.st_uid);
+        EXPECT_EQ(made.st_gid, model.st_gid);
+        EXPECT_EQ(AclOf(vok), AclOf(sys));
+        EXPECT_NE(AclOf(vok), "");
+        EXPECT_EQ(Describe(vok), update ? "old" : "merged");
+    }
+}
+
+// While another program holds the boot drive's lock, CONFIG.SYS is busy and
+// an update waits for it; afterwards both see it free.
+TEST_F(UpdateTest, AnUpdateWaitsWhileAnotherProgramHoldsTheLock) {
+    EXPECT_EQ(ConfigSysBusy(), 0);
+    HFILELOCK other = NULLHANDLE;
+    ASSERT_EQ(DosLockHostFile(Boot().c_str(), FALSE, &other), NO_ERROR);
+    EXPECT_NE(ConfigSysBusy(), 0);
+
+    std::atomic<bool> done{false};
+    std::thread update([&] {
+        EXPECT_EQ(ModifyConfigSys(kDir, 1), 0);
+        done = true;
+    });
+    // Time for an update that did not wait to show itself.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(Describe(Boot("CONFIG.SYS")), "old");
+    EXPECT_EQ(DosUnlockHostFile(other), NO_ERROR);
+    update.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(Describe(Boot("CONFIG.SYS")), "merged");
+    EXPECT_EQ(ConfigSysBusy(), 0);
+}
+
+// A boot drive's folder that this user may pass but not read cannot be
+// locked: nothing is written, and the user is told. As root the update runs
+// as nobody, who owns the folder.
+TEST_F(UpdateTest, AFolderThatCannotBeLockedIsNotWritten) {
+    PassableForAll passable(Boot());
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(Boot().c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(chown(Boot("CONFIG.SYS").c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(chown(Boot("config.vok").c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(chmod(Boot().c_str(), 0311), 0);
+    std::string expected = "The boot drive's folder (" + Boot() +
+                           ") could not be locked against another installer. Nothing was "
+                           "written.";
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+                std::_Exit(2);
+            }
+            bool refused = ModifyConfigSys(kDir, 1) != 0 && ConfigSysFailure() == expected &&
+                           ConfigSysBusy() == 0;
+            std::_Exit(refused ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    ASSERT_EQ(chmod(Boot().c_str(), 0755), 0);
+    EXPECT_EQ(Describe(Boot("CONFIG.SYS")), "old");
     EXPECT_EQ(Describe(Boot("config.vok")), "stale");
 }
 

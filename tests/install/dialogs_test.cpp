@@ -311,11 +311,13 @@ std::string AllText(HWND hwnd) {
     return text;
 }
 
-// Runs in the extractor's folder, so that spawnl finds the fake first.
+// Runs in the extractor's folder, so that spawnl finds the fake first; the
+// folder is drive E:.
 class InFolder : public WindowSystem {
   protected:
     TempDir folder_{"vok-install"};
     ScopedCwd inFolder_{folder_.path()};
+    ScopedEnv drives_{"PM_DRIVES", "e=" + folder_.path()};
 };
 
 struct ExtractionCase {
@@ -402,7 +404,7 @@ const ReasonCase kReasonCases[] = {
     {"9", "o1.zip: not found in @, or not a zip archive"},
     {"10", "o1.zip: refused: the folder is outside the drives"},
     {"11", "o1.zip: refused as unsafe"},
-    {"50", "o1.zip: no room or no right to write in e:\\"},
+    {"50", "o1.zip: no room or no right to write in e:\\ (@)"},
     {"51", "o1.zip: damaged: it ends early"},
     {"81", "o1.zip: unsupported method, or encrypted"},
     {"7", "o1.zip: unzip.exe ended with status 7"},
@@ -502,6 +504,49 @@ TEST_P(KitCheck, NamesTheFolderAndEveryArchiveNotThere) {
 
 INSTANTIATE_TEST_SUITE_P(Kits, KitCheck, ::testing::ValuesIn(kKitCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The bar counts in signed 32-bit numbers; a kit of 3 GiB still shows the
+// share of its bytes done.
+TEST_F(InFolder, AKitOfMoreThan2GiBShowsItsPercentages) {
+    LoadCatalogue({"[required=3]", "1073741824=r1.zip=First;y", "1073741824=r2.zip=Second;y",
+                   "1073741824=r3.zip=Third;y", "[optional=0]"});
+    std::strcpy(InstDir, "e:\\");
+    WriteFakeExtractor(folder_.path(), "0", 0.2);
+    pm::EnableTextLog(true);
+    ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE,
+                             IDD_INSTALLING, nullptr);
+    pm::EnableTextLog(false);
+    std::vector<std::string> shown;
+    for (const pm::TextDraw& t : pm::TakeTextLog()) {
+        if (!t.text.empty() && t.text.back() == '%' && (shown.empty() || shown.back() != t.text)) {
+            shown.push_back(t.text);
+        }
+    }
+    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(shown, (std::vector<std::string>{"0%", "33%", "66%"}));
+}
+
+// Files that cannot be made durable must not be named in CONFIG.SYS: a sync
+// that fails, here of a drive that does not exist, fails the installation.
+TEST_F(InFolder, ASyncThatFailsFailsTheInstallation) {
+    LoadCatalogue(kSmall);
+    std::strcpy(InstDir, "q:\\");
+    WriteFakeExtractor(folder_.path(), "0");
+    std::string boxText;
+    pm::QueueIdleStep([&] {
+        HWND box = pm::FindWindowByTitle("Installation failed");
+        if (box) {
+            boxText = AllText(box);
+            WinDismissDlg(box, MBID_OK);
+        }
+        return box != NULLHANDLE;
+    });
+    ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE,
+                             IDD_INSTALLING, nullptr);
+    EXPECT_EQ(result, 0u);
+    EXPECT_NE(Words(boxText).find("could not all be written to the disk"), std::string::npos)
+        << boxText;
+}
 
 TEST_F(InFolder, EmptyQueueEndsAtOnceWithZero) {
     LoadCatalogue({"[required=0]", "[optional=1]", "10=o1.zip=First optional;n"});

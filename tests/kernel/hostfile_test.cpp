@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,7 +51,7 @@ ULONG FromList(PVOID pv, PFILEPIECE aPieces, ULONG cMax) {
 }
 
 APIRET Replace(const std::string& name, PieceList list) {
-    return DosReplaceHostFile(name.c_str(), FromList, &list);
+    return DosReplaceHostFile(name.c_str(), nullptr, FromList, &list);
 }
 
 APIRET Replace(const std::string& name, const std::string& bytes) {
@@ -160,31 +162,79 @@ TEST_F(ReplaceTest, ALinkOfTheNameIsItselfReplaced) {
     }
 }
 
-TEST_F(ReplaceTest, KeepsOwnerGroupModeAclAndAttributes) {
-    WriteFile(target, kOld);
-    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+// A private file with an ACL and an attribute of its own: nobody's, 0640,
+// one more user allowed to read it. setfacl comes from the acl package,
+// which scripts/deps installs, so its absence is a failure.
+void MakePrivate(const std::string& path) {
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     if (geteuid() == 0) {
-        ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
     }
-    if (setxattr(target.c_str(), "user.origin", "kit", 3, 0) != 0) {
+    if (setxattr(path.c_str(), "user.origin", "kit", 3, 0) != 0) {
         GTEST_SKIP() << "the temporary folder's file system has no user attributes";
     }
-    if (kerneltest::Run({"setfacl", "-m", "u:" + std::to_string(getuid() + 1) + ":r", target})
-            .status != 0) {
-        GTEST_SKIP() << "the temporary folder's file system has no ACLs";
+    RunResult acl =
+        kerneltest::Run({"setfacl", "-m", "u:" + std::to_string(getuid() + 1) + ":r", path});
+    ASSERT_NE(acl.status, -1) << "setfacl cannot be run: scripts/deps installs the acl package";
+    if (acl.status != 0) {
+        GTEST_SKIP() << "the temporary folder's file system has no ACLs: " << acl.errors;
     }
-    struct stat before = StatOf(target);
-    std::map<std::string, std::string> attributes = Attributes(target);
-    ASSERT_EQ(attributes.count("system.posix_acl_access"), 1u);
+    ASSERT_EQ(Attributes(path).count("system.posix_acl_access"), 1u);
+}
 
-    ASSERT_EQ(Replace(target, "NEW\r\n"), NO_ERROR);
-    struct stat after = StatOf(target);
-    EXPECT_NE(after.st_ino, before.st_ino);
+void ExpectSameMetadata(const std::string& made, const std::string& model) {
+    struct stat after = StatOf(made);
+    struct stat before = StatOf(model);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
-    EXPECT_EQ(Attributes(target), attributes);
+    EXPECT_EQ(Attributes(made), Attributes(model));
+}
+
+TEST_F(ReplaceTest, KeepsOwnerGroupModeAclAndAttributes) {
+    WriteFile(target, kOld);
+    MakePrivate(target);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    std::string copy = Path("before");
+    ASSERT_EQ(link(target.c_str(), copy.c_str()), 0);
+
+    ASSERT_EQ(Replace(target, "NEW\r\n"), NO_ERROR);
+    EXPECT_NE(StatOf(target).st_ino, StatOf(copy).st_ino);
+    ExpectSameMetadata(target, copy);
     EXPECT_EQ(ReadFile(target), "NEW\r\n");
+}
+
+// A new file, or one in place of a link, takes everything from the model;
+// a file that is there keeps its own.
+TEST_F(ReplaceTest, ANewFileTakesTheModelsOwnerGroupModeAndAcl) {
+    std::string model = Path("model");
+    WriteFile(model, kOld);
+    MakePrivate(model);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    std::string made = Path("config.vok");
+    for (bool overLink : {false, true}) {
+        SCOPED_TRACE(overLink ? "in place of a link" : "new");
+        unlink(made.c_str());
+        if (overLink) {
+            ASSERT_EQ(symlink("model", made.c_str()), 0);
+        }
+        ASSERT_EQ(DosReplaceHostFile(made.c_str(), model.c_str(), FromList,
+                                     std::make_unique<PieceList>(PieceList{{"NEW\r\n"}}).get()),
+                  NO_ERROR);
+        EXPECT_TRUE(S_ISREG(StatOf(made).st_mode));
+        ExpectSameMetadata(made, model);
+        EXPECT_EQ(ReadFile(model), kOld);
+    }
+    ASSERT_EQ(chmod(made.c_str(), 0600), 0);
+    ASSERT_EQ(DosReplaceHostFile(made.c_str(), model.c_str(), FromList,
+                                 std::make_unique<PieceList>(PieceList{{"AGAIN\r\n"}}).get()),
+              NO_ERROR);
+    EXPECT_EQ(StatOf(made).st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadFile(made), "AGAIN\r\n");
 }
 
 // What an ordinary user may not write is not replaced either, though the
@@ -204,6 +254,7 @@ TEST_F(ReplaceTest, RefusesWhatAPlainWriteCouldNotDo) {
     };
     bool root = geteuid() == 0;
     ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
+    PassableForAll passable(folder.path());
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.ownedByAnother && !root) {
@@ -211,10 +262,13 @@ TEST_F(ReplaceTest, RefusesWhatAPlainWriteCouldNotDo) {
             continue;
         }
         WriteFile(target, kOld);
-        // As root the file is nobody's own, or root's for another owner, and
-        // the replacement runs as nobody.
+        // As root the file is nobody's own, of nobody's group, or root's for
+        // another owner, and the replacement runs as nobody: only the mode
+        // or the owner can refuse it.
         if (root) {
-            ASSERT_EQ(chown(target.c_str(), c.ownedByAnother ? 0 : kNobody, 0), 0);
+            ASSERT_EQ(chown(target.c_str(), c.ownedByAnother ? 0 : kNobody,
+                            c.ownedByAnother ? 0 : kNobody),
+                      0);
         }
         ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
         struct stat before = StatOf(target);
@@ -260,7 +314,7 @@ TEST_F(ReplaceTest, AKillWhileWritingLeavesNothingBehind) {
             aPieces[0] = {"a piece of the new file\r\n", 25};
             return 1;
         };
-        DosReplaceHostFile(target.c_str(), killHalfWay, nullptr);
+        DosReplaceHostFile(target.c_str(), nullptr, killHalfWay, nullptr);
         std::_Exit(1);
     }
     int status = 0;
@@ -268,6 +322,13 @@ TEST_F(ReplaceTest, AKillWhileWritingLeavesNothingBehind) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     EXPECT_EQ(ReadFile(target), kOld);
     EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"config.sys"});
+}
+
+// In a child: with /proc hidden when asked, which needs root.
+bool HideProc() {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           umount2("/proc", MNT_DETACH) == 0 && access("/proc/self/fd", F_OK) != 0;
 }
 
 // Without /proc an unnamed file cannot be named; a named temporary file
@@ -279,9 +340,7 @@ TEST_F(ReplaceTest, WithoutProcANamedTemporaryServes) {
     WriteFile(target, kOld);
     pid_t child = fork();
     if (child == 0) {
-        if (unshare(CLONE_NEWNS) != 0 ||
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
-            umount2("/proc", MNT_DETACH) != 0 || access("/proc/self/fd", F_OK) == 0) {
+        if (!HideProc()) {
             std::_Exit(2);
         }
         std::_Exit(Replace(target, "NEW\r\n") == NO_ERROR ? 0 : 1);
@@ -291,6 +350,33 @@ TEST_F(ReplaceTest, WithoutProcANamedTemporaryServes) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(ReadFile(target), "NEW\r\n");
     EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"config.sys"});
+}
+
+// A write that fails half-way, here at a file-size limit, leaves the old
+// file and no temporary one, named or not.
+TEST_F(ReplaceTest, AFailedWriteLeavesNothingBehind) {
+    for (bool withoutProc : {false, true}) {
+        SCOPED_TRACE(withoutProc ? "named temporary file" : "unnamed temporary file");
+        if (withoutProc && geteuid() != 0) {
+            std::printf("named temporary file: skipped, hiding /proc needs root\n");
+            continue;
+        }
+        WriteFile(target, kOld);
+        pid_t child = fork();
+        if (child == 0) {
+            const rlimit small = {16, 16};
+            if ((withoutProc && !HideProc()) || setrlimit(RLIMIT_FSIZE, &small) != 0 ||
+                signal(SIGXFSZ, SIG_IGN) == SIG_ERR) {
+                std::_Exit(2);
+            }
+            std::_Exit(Replace(target, std::string(4096, 'x')) == NO_ERROR ? 1 : 0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(ReadFile(target), kOld);
+        EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"config.sys"});
+    }
 }
 
 // Names a replacement cut short leaves, from before this program started,

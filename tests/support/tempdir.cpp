@@ -1,6 +1,7 @@
 #include "tempdir.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -45,4 +46,21 @@ std::vector<std::string> TempDir::Names() const {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+PassableForAll::PassableForAll(const std::string& path) {
+    for (std::filesystem::path at = std::filesystem::path(path).parent_path(); at != at.root_path();
+         at = at.parent_path()) {
+        struct stat info {};
+        if (stat(at.c_str(), &info) == 0 && (info.st_mode & S_IXOTH) == 0 &&
+            chmod(at.c_str(), info.st_mode | S_IXOTH) == 0) {
+            changed_.emplace_back(at.string(), info.st_mode & 07777);
+        }
+    }
+}
+
+PassableForAll::~PassableForAll() {
+    for (const auto& [path, mode] : changed_) {
+        chmod(path.c_str(), mode);
+    }
 }

@@ -2,7 +2,10 @@
 // is done, so that a test run leaves the temporary folder as it found it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 class TempDir {
@@ -22,4 +25,18 @@ class TempDir {
 
   private:
     std::string path_;
+};
+
+// The folders above path made passable for every user while it lives, so
+// that a child running as another user reaches what lies there and is
+// refused, if at all, for that file's own sake.
+class PassableForAll {
+  public:
+    explicit PassableForAll(const std::string& path);
+    ~PassableForAll();
+    PassableForAll(const PassableForAll&) = delete;
+    PassableForAll& operator=(const PassableForAll&) = delete;
+
+  private:
+    std::vector<std::pair<std::string, mode_t>> changed_;
 };

@@ -80,8 +80,9 @@ TEST_F(ScriptTest, KeysAndTextReachTheFocusWindow) {
         {0, VK_TAB}, {0, VK_BACKTAB}, {'a', 0}, {'"', 0}, {'b', 0},
         {'f', 0},    {0, VK_NEWLINE}, {'A', 0}, {'!', 0}, {'a', 0}};
     EXPECT_EQ(keys, expected);
-    auto alt = Messages(field, WM_CHAR)[5];
-    EXPECT_TRUE(SHORT1FROMMP(alt.mp1) & KC_ALT);
+    auto chars = Messages(field, WM_CHAR);
+    ASSERT_EQ(chars.size(), expected.size());
+    EXPECT_TRUE(SHORT1FROMMP(chars[5].mp1) & KC_ALT);
 }
 
 TEST_F(ScriptTest, ClickByIdAndByTextInTheActiveWindow) {

@@ -24,16 +24,18 @@ class ConfigSys {
     // Appends a copy of the line to the directive lines.
     int LoadModifyLine(char* line);
     // Makes the file lines exactly the lines of the file. Non-zero, with no
-    // file lines left, when the file cannot be read: when it is a link or
-    // anything but a regular file, holds more than kMaxFileBytes or a zero
-    // byte, or a read fails.
+    // file lines left, when the file cannot be read: DosOpenHostFile's or
+    // DosReadHostFile's error (no such file, no regular file, a link, more
+    // than kMaxFileBytes, no permission, a failed read), or
+    // ERROR_INVALID_DATA when it holds a zero byte.
     int Load(char* name);
     // Replaces the file with the file lines, each ended by CR LF, as a whole
-    // or not at all; a link of that name is itself replaced. Non-zero on
-    // failure (DosReplaceHostFile's error), with the old file untouched; also
-    // when this process may not write the old file, or its owner, group or
-    // ACL cannot be kept.
-    int Save(char* name);
+    // or not at all, and durably; a link of that name is itself replaced. A
+    // new file gets the owner, group, mode and ACL of model when one is
+    // given. Non-zero on failure (DosReplaceHostFile's error), with the old
+    // file untouched; also when this process may not write the old file, or
+    // its owner, group or ACL (or the model's) cannot be kept.
+    int Save(char* name, const char* model = nullptr);
 
     // Applies every directive line to the file lines.
     int Modify(char* dir);

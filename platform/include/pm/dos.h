@@ -4,6 +4,7 @@
 #include "pm/types.h"
 
 #define NO_ERROR 0
+#define ERROR_FILE_NOT_FOUND 2
 #define ERROR_INVALID_DRIVE 15
 #define ERROR_INVALID_PARAMETER 87
 #define ERROR_PATH_NOT_FOUND 3
@@ -11,9 +12,13 @@
 #define ERROR_INVALID_ADDRESS 487
 #define ERROR_BUFFER_OVERFLOW 111
 #define ERROR_WRITE_FAULT 29
+#define ERROR_READ_FAULT 30
+#define ERROR_INVALID_DATA 13
 #define ERROR_LOCK_VIOLATION 33
 #define ERROR_DISK_FULL 112
 #define ERROR_NOT_SUPPORTED 50
+#define ERROR_FILE_TOO_LARGE 223
+#define ERROR_NOT_A_FILE 1101
 #define ERROR_RESOURCE_NOT_FOUND 1627
 
 #define QSV_BOOT_DRIVE 5
@@ -89,13 +94,35 @@ typedef ULONG (*PFNFILEPIECES)(PVOID pvState, PFILEPIECE aPieces, ULONG cMax);
 
 // Replaces a host file as a whole or not at all. The new file is written and
 // synced under no name, given the old file's owner, group, mode, ACL and
-// the extended attributes that may be copied, and then renamed over it. A
-// symbolic link of that name is itself replaced; what it names is left
-// alone. Refused with ERROR_ACCESS_DENIED when the old file is no regular
-// file, this process may not write it, or its owner, group or ACL cannot be
-// kept. A temporary file that an interrupted replacement left, older than
-// this program, is removed.
-APIRET DosReplaceHostFile(PCSZ pszHostName, PFNFILEPIECES pfnPieces, PVOID pvState);
+// the extended attributes that may be copied, and then renamed over it; the
+// folder is synced. Where there is no old file, the new one gets those of
+// pszModel (nullptr: none, the mode is 0664 less the umask). A symbolic
+// link of that name is itself replaced; what it names is left alone.
+// Refused with ERROR_ACCESS_DENIED when the old file is no regular file,
+// this process may not write it, or its owner, group or ACL (or the
+// model's) cannot be kept. A temporary file that an interrupted replacement
+// left, older than this program, is removed.
+APIRET DosReplaceHostFile(PCSZ pszHostName, PCSZ pszModel, PFNFILEPIECES pfnPieces, PVOID pvState);
+
+// Reading a host file: only a regular file of at most cbMax bytes, opened
+// without waiting on a FIFO or a device and not through a symbolic link of
+// its name. *pcbSize is its size when opened. Refused with
+// ERROR_FILE_NOT_FOUND when it, or a folder on its way, does not exist;
+// ERROR_NOT_A_FILE when it is a folder, FIFO, device, socket or symbolic
+// link; ERROR_FILE_TOO_LARGE when it holds more than cbMax bytes;
+// ERROR_ACCESS_DENIED when this process may not read it.
+typedef LHANDLE HHOSTFILE;
+APIRET DosOpenHostFile(PCSZ pszHostName, ULONG cbMax, HHOSTFILE* phf, PULONG pcbSize);
+// Reads at most cbRead bytes; *pcbActual is 0 at the end of the file.
+// ERROR_READ_FAULT when the read fails.
+APIRET DosReadHostFile(HHOSTFILE hf, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
+APIRET DosCloseHostFile(HHOSTFILE hf);
+
+// Makes everything written so far to the file system that holds the drive
+// path (its deepest folder that exists) durable, so that nothing written
+// before can be lost in a power cut. ERROR_WRITE_FAULT when the file system
+// reports that something could not be written.
+APIRET DosSyncDrive(PCSZ pszDrivePath);
 
 // An exclusive lock between programs on a host file or folder that exists.
 typedef LHANDLE HFILELOCK;

@@ -1,27 +1,16 @@
 // Locks between programs: an exclusive flock on a host file or folder that
 // already exists, so that taking the lock changes nothing on the disk.
-#include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "kernel/hostfile.h"
 #include "pm/dos.h"
 
 namespace {
 
-// Opening never waits on a FIFO or a device.
-int OpenForLock(const char* path) {
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat info;
-    if (fd >= 0 && (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)))) {
-        close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
-}
+using pm::kernel::HostOpen;
 
 APIRET FromLockErrno() {
     switch (errno) {
@@ -44,10 +33,11 @@ APIRET DosLockHostFile(PCSZ pszHostName, BOOL fWait, HFILELOCK* phLock) {
         return ERROR_INVALID_PARAMETER;
     }
     *phLock = NULLHANDLE;
-    int fd = OpenForLock(pszHostName);
-    if (fd < 0) {
-        return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+    pm::kernel::HostFile file = pm::kernel::OpenHostFile(pszHostName, {true, false, -1});
+    if (file.result != HostOpen::Opened) {
+        return file.result == HostOpen::Missing ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
     }
+    int fd = file.fd.Release();
     while (flock(fd, LOCK_EX | (fWait ? 0 : LOCK_NB)) != 0) {
         if (errno != EINTR) {
             APIRET rc = FromLockErrno();

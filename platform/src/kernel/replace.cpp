@@ -18,9 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "kernel/hostfile.h"
 #include "pm/dos.h"
 
 namespace {
+
+using pm::kernel::Descriptor;
 
 // Temporary files of a replacement cut short are removed by later ones,
 // but only those older than this program, which cannot be in use. File
@@ -34,25 +37,6 @@ const timespec kProgramStart = [] {
 
 const char kAclName[] = "system.posix_acl_access";
 constexpr int kTemporaryLetters = 8;
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { Reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-        fd_ = fd;
-    }
-
-  private:
-    int fd_;
-};
 
 struct Target {
     std::string folder;
@@ -138,24 +122,44 @@ APIRET FromErrno() {
     }
 }
 
-// The file that is replaced, if there is one. A link of the name is not
-// followed: it is replaced itself, like a name that is free.
+// The file whose owner, group, mode and attributes the new one gets: the
+// one that is replaced, or for a name that is free the model, if any. A
+// link of the name is not followed: it is replaced itself, like a name that
+// is free.
 struct OldFile {
     bool exists = false;
+    std::string path;
     struct stat info {};
 };
 
-APIRET InspectOld(int folder, const std::string& name, OldFile& old) {
-    if (fstatat(folder, name.c_str(), &old.info, AT_SYMLINK_NOFOLLOW) != 0) {
-        return errno == ENOENT ? NO_ERROR : FromErrno();
-    }
-    if (S_ISLNK(old.info.st_mode)) {
-        return NO_ERROR;
+APIRET InspectModel(const char* model, OldFile& old) {
+    if (lstat(model, &old.info) != 0) {
+        return FromErrno();
     }
     if (!S_ISREG(old.info.st_mode)) {
         return ERROR_ACCESS_DENIED;
     }
     old.exists = true;
+    old.path = model;
+    return NO_ERROR;
+}
+
+APIRET InspectOld(int folder, const std::string& name, const std::string& path, const char* model,
+                  OldFile& old) {
+    if (fstatat(folder, name.c_str(), &old.info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) {
+            return FromErrno();
+        }
+        return model ? InspectModel(model, old) : NO_ERROR;
+    }
+    if (S_ISLNK(old.info.st_mode)) {
+        return model ? InspectModel(model, old) : NO_ERROR;
+    }
+    if (!S_ISREG(old.info.st_mode)) {
+        return ERROR_ACCESS_DENIED;
+    }
+    old.exists = true;
+    old.path = path;
     // Renaming needs only the folder's permission; writing the file itself
     // is what this process must be allowed.
     return faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0 ? NO_ERROR : FromErrno();
@@ -215,11 +219,11 @@ bool KeepAttributes(const std::string& oldPath, int fd) {
 }
 
 // The owner goes first, since a change of owner clears set-id bits.
-APIRET KeepMetadata(int fd, const std::string& oldPath, const OldFile& old) {
+APIRET KeepMetadata(int fd, const OldFile& old) {
     if (!old.exists) {
         return NO_ERROR;
     }
-    if (!KeepOwner(fd, old.info) || !KeepAttributes(oldPath, fd) ||
+    if (!KeepOwner(fd, old.info) || !KeepAttributes(old.path, fd) ||
         fchmod(fd, old.info.st_mode & 07777) != 0) {
         return ERROR_ACCESS_DENIED;
     }
@@ -301,14 +305,13 @@ bool NameUnnamed(int fd, int folder, const std::string& name, std::string& tempo
 struct Replacement {
     int folder;
     std::string name;
-    std::string oldPath;
     OldFile old;
     PFNFILEPIECES pfnPieces;
     PVOID pvState;
 };
 
 APIRET Fill(const Replacement& r, int fd) {
-    APIRET rc = KeepMetadata(fd, r.oldPath, r.old);
+    APIRET rc = KeepMetadata(fd, r.old);
     return rc != NO_ERROR ? rc : WritePieces(fd, r.pfnPieces, r.pvState);
 }
 
@@ -360,7 +363,7 @@ APIRET ReplaceNamed(const Replacement& r) {
 
 }  // namespace
 
-APIRET DosReplaceHostFile(PCSZ pszHostName, PFNFILEPIECES pfnPieces, PVOID pvState) {
+APIRET DosReplaceHostFile(PCSZ pszHostName, PCSZ pszModel, PFNFILEPIECES pfnPieces, PVOID pvState) {
     if (!pszHostName || !*pszHostName || !pfnPieces) {
         return ERROR_INVALID_PARAMETER;
     }
@@ -372,8 +375,8 @@ APIRET DosReplaceHostFile(PCSZ pszHostName, PFNFILEPIECES pfnPieces, PVOID pvSta
     if (folder.get() < 0) {
         return FromErrno();
     }
-    Replacement r{folder.get(), target.name, pszHostName, {}, pfnPieces, pvState};
-    if (APIRET rc = InspectOld(r.folder, r.name, r.old)) {
+    Replacement r{folder.get(), target.name, {}, pfnPieces, pvState};
+    if (APIRET rc = InspectOld(r.folder, r.name, pszHostName, pszModel, r.old)) {
         return rc;
     }
     RemoveStaleTemporaries(r.folder, r.name);

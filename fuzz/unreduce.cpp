@@ -1,0 +1,9 @@
+#include "decoders.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzDecoder(data, size,
+                [](unzip::ByteSource& in, unzip::ByteSink& out, uint64_t entry, uint8_t factor) {
+                    return unzip::Unreduce(in, out, entry, 1 + factor % 4);
+                });
+    return 0;
+}
