@@ -449,7 +449,8 @@ INSTANTIATE_TEST_SUITE_P(Statuses, FailureReason, ::testing::ValuesIn(kReasonCas
 
 struct KitCase {
     const char* name;
-    std::vector<std::string> files;    // in the start folder; a name ending in "/" a folder
+    // In the start folder; a name ending in "/" a folder, "a>b" a link a to b.
+    std::vector<std::string> files;
     std::vector<std::string> missing;  // the box's lines, or none when every archive is there
 };
 
@@ -467,6 +468,8 @@ const KitCase kKitCases[] = {
      {"r1.zip: not found", "r2.zip: not found", "o1.zip: not found", "o3.zip: not found"}},
     {"OneMissing", {"r1.zip", "o1.zip", "o3.zip", "o2.zip"}, {"r2.zip: not found"}},
     {"FolderInItsPlace", {"r1.zip", "r2.zip", "o1.zip/", "o3.zip"}, {"o1.zip: not a file"}},
+    {"LinkToAnArchive", {"r1.zip", "r2.zip", "o1.zip", "o3.zip>r1.zip"}, {}},
+    {"DanglingLink", {"r1.zip", "r2.zip", "o1.zip", "o3.zip>gone.zip"}, {"o3.zip: not found"}},
 };
 
 class KitCheck : public InFolder, public ::testing::WithParamInterface<KitCase> {};
@@ -475,7 +478,10 @@ TEST_P(KitCheck, NamesTheFolderAndEveryArchiveNotThere) {
     const KitCase& c = GetParam();
     LoadCatalogue(kSmall);
     for (const std::string& file : c.files) {
-        if (file.back() == '/') {
+        size_t arrow = file.find('>');
+        if (arrow != std::string::npos) {
+            fs::create_symlink(file.substr(arrow + 1), file.substr(0, arrow));
+        } else if (file.back() == '/') {
             fs::create_directory(file);
         } else {
             WriteFile(file, "");

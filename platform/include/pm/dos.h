@@ -50,6 +50,9 @@ APIRET DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag);
 // leave the drive's folder (or, for a start folder outside every drive, the
 // start folder), an unmapped drive, or a result longer than the buffer.
 APIRET DosQueryHostPath(PCSZ pszDrivePath, PSZ pszHostPath, ULONG cbHostPath);
+// The host folder the program was started in, or that its command line
+// named: where a relative path without a drive leads.
+APIRET DosQueryStartFolder(PSZ pszHostFolder, ULONG cbHostFolder);
 
 // ---- The drive table ---------------------------------------------------------
 
