@@ -58,7 +58,7 @@ std::string Reason(LONG status, const char* dir) {
         case 3:
             return "damaged: its directory cannot be read";
         case 9:
-            return "not found in " + StartFolder() + ", or not a zip archive";
+            return "not found, or not a zip archive";
         case 10:
             return "refused: the folder is outside the drives";
         case 11:

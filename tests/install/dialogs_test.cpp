@@ -391,7 +391,7 @@ std::string Words(const std::string& text) {
 
 struct ReasonCase {
     const char* status;  // the fake extractor's ending for o1.zip
-    std::string line;    // the box's line for it; "@" stands for the start folder
+    std::string line;    // the box's line for it; "@" is drive E:'s folder, the start folder
 };
 
 void PrintTo(const ReasonCase& c, std::ostream* os) {
@@ -401,7 +401,7 @@ void PrintTo(const ReasonCase& c, std::ostream* os) {
 const ReasonCase kReasonCases[] = {
     {"2", "o1.zip: damaged"},
     {"3", "o1.zip: damaged: its directory cannot be read"},
-    {"9", "o1.zip: not found in @, or not a zip archive"},
+    {"9", "o1.zip: not found, or not a zip archive"},
     {"10", "o1.zip: refused: the folder is outside the drives"},
     {"11", "o1.zip: refused as unsafe"},
     {"50", "o1.zip: no room or no right to write in e:\\ (@)"},
