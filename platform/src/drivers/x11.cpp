@@ -187,6 +187,8 @@ class X11Driver : public Driver {
     void setIcon(const ICONTEMPLATE& icon) override;
 
   private:
+    void sendIcon();
+    void noteFrameShown();
     void setProperty(xcb_atom_t name, xcb_atom_t type, int format, size_t count, const void* data);
     void setWindowManagerHints();
     bool imageCurrent() const {
@@ -223,6 +225,8 @@ class X11Driver : public Driver {
     xcb_window_t window_ = 0;
     xcb_gcontext_t gc_ = 0;
     bool mapped_ = false;
+    bool firstFrameShown_ = false;        // the server has shown it: the icon may follow
+    const ICONTEMPLATE* icon_ = nullptr;  // waiting for the first frame
     HostImage image_;
     std::deque<InputEvent> pending_;
     static constexpr std::chrono::milliseconds kReadInterval{10};
@@ -292,13 +296,25 @@ void X11Driver::setTitle(const std::string& title) {
     setProperty(atoms_[kNetWmName], atoms_[kUtf8String], 8, utf8.size(), utf8.data());
 }
 
+// The icon's third of a megabyte would delay the first frame: it goes
+// once that frame is shown, as a window may change its icon at any time.
+void X11Driver::setIcon(const ICONTEMPLATE& icon) {
+    icon_ = &icon;
+    if (firstFrameShown_) {
+        sendIcon();
+    }
+}
+
 // The sizes of the program's icons in the icon theme, so that a task bar or
 // switcher picks one that is drawn for its size. The property is larger
 // than one request may be without BIG-REQUESTS: it goes in pieces.
-void X11Driver::setIcon(const ICONTEMPLATE& icon) {
+void X11Driver::sendIcon() {
+    if (!icon_) {
+        return;
+    }
     std::vector<uint32_t> property;
     for (uint32_t side : {32, 64, 128, 256}) {
-        std::vector<uint32_t> pixels = ScaleIcon(icon, int(side));
+        std::vector<uint32_t> pixels = ScaleIcon(*icon_, int(side));
         property.insert(property.end(), {side, side});
         property.insert(property.end(), pixels.begin(), pixels.end());
     }
@@ -307,6 +323,15 @@ void X11Driver::setIcon(const ICONTEMPLATE& icon) {
         xcb_change_property(connection_, at ? XCB_PROP_MODE_APPEND : XCB_PROP_MODE_REPLACE, window_,
                             atoms_[kNetWmIcon], XCB_ATOM_CARDINAL, 32,
                             uint32_t(std::min(piece, property.size() - at)), &property[at]);
+    }
+    icon_ = nullptr;
+    xcb_flush(connection_);
+}
+
+void X11Driver::noteFrameShown() {
+    if (!firstFrameShown_) {
+        firstFrameShown_ = true;
+        sendIcon();
     }
 }
 
@@ -515,6 +540,7 @@ void X11Driver::configure(const xcb_configure_notify_event_t& e) {
 void X11Driver::expose(const xcb_expose_event_t& e) {
     if (mapped_ && imageCurrent()) {
         image_.put(window_, gc_, HostRect{e.x, e.y, e.width, e.height});
+        noteFrameShown();
     }
 }
 
