@@ -9,11 +9,11 @@
 //
 // Exit statuses are in status.h.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/hostfile.h"
 #include "landlock.h"
 #include "names.h"
 #include "pm/dos.h"
@@ -47,15 +48,14 @@ std::string HostPath(const std::string& path) {
     return host.data();
 }
 
-// O_NONBLOCK, so that a FIFO in its place cannot hold the open.
+// A FIFO in its place cannot hold the open.
 int OpenArchive(const std::string& given) {
     std::string host = HostPath(given);
-    int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    struct stat info;
-    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    pm::kernel::HostFile file = pm::kernel::OpenHostFile(host);
+    if (file.result != pm::kernel::HostOpen::Opened) {
         throw Failure{kNoArchive, "cannot open the archive (" + host + ")"};
     }
-    return fd;
+    return file.fd.Release();
 }
 
 // Where the target's host path starts: its drive's root, or for a
@@ -177,6 +177,9 @@ int main(int argc, char** argv) {
         Complain("usage: unzip.exe ARCHIVE -d DIRECTORY");
         return kBadCommandLine;
     }
+    // Under a file-size limit a write fails as on a full disk (status 50,
+    // the file removed) instead of killing the program half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::setlocale(LC_CTYPE, "C.UTF-8");
     // Entry times are local times. Without TZ the C library looks at
     // /etc/localtime again for every time it converts, some thirty times an

@@ -237,6 +237,44 @@ TEST_F(ReplaceTest, ANewFileTakesTheModelsOwnerGroupModeAndAcl) {
     EXPECT_EQ(ReadFile(made), "AGAIN\r\n");
 }
 
+// A model of another owner cannot give its owner to a file that a plain user
+// makes: the file is made all the same (a proposal beside a system's
+// CONFIG.SYS), this user's and readable by this user alone, whatever the
+// model's group, other bits or ACL allow.
+TEST_F(ReplaceTest, AModelOfAnotherOwnerGivesAFileForThisUserAlone) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a model of another owner needs root to make";
+    }
+    std::string model = Path("model");
+    WriteFile(model, kOld);
+    MakePrivate(model);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    ASSERT_EQ(chown(model.c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(model.c_str(), 0664), 0);
+    ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
+    PassableForAll passable(folder.path());
+    std::string made = Path("config.vok");
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+            std::_Exit(2);
+        }
+        PieceList pieces{{"NEW\r\n"}};
+        std::_Exit(
+            DosReplaceHostFile(made.c_str(), model.c_str(), FromList, &pieces) == NO_ERROR ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    struct stat after = StatOf(made);
+    EXPECT_EQ(after.st_uid, kNobody);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(Attributes(made).count("system.posix_acl_access"), 0u);
+    EXPECT_EQ(ReadFile(made), "NEW\r\n");
+}
+
 // What an ordinary user may not write is not replaced either, though the
 // folder would let the rename through; nor is a file whose owner could
 // not be kept.

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <linux/landlock.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -159,13 +163,46 @@ TEST_F(UnzipExeTest, ReplacesWhatIsThereWithoutWritingThroughIt) {
     EXPECT_EQ(Outside(), before);
 }
 
+// A folder link is never followed, out of the target or within it: one to
+// a sibling folder, say planted by something a kit ran, could otherwise
+// put a file where the archive never named it.
 TEST_F(UnzipExeTest, LinkAlreadyOnTheDriveLeadsNowhere) {
-    fs::create_symlink(outside, target + "/door");
-    MakeZip(kits + "/kit.zip", {{"door/through.txt", "through the link"}});
-    auto before = Outside();
-    RunResult result = UnzipExe("kit.zip");
-    EXPECT_EQ(result.status, 11) << result.errors;
-    EXPECT_EQ(Outside(), before);
+    MakeFolders(target + "/sibling");
+    const std::pair<const char*, std::string> links[] = {{"out", outside}, {"within", "sibling"}};
+    for (const auto& [label, to] : links) {
+        SCOPED_TRACE(label);
+        fs::remove(target + "/door");
+        fs::create_symlink(to, target + "/door");
+        MakeZip(kits + "/kit.zip", {{"door/through.txt", "through the link"}});
+        auto before = Outside();
+        RunResult result = UnzipExe("kit.zip");
+        EXPECT_EQ(result.status, 11) << result.errors;
+        EXPECT_EQ(Outside(), before);
+        EXPECT_FALSE(PathExists(target + "/sibling/through.txt"));
+    }
+}
+
+// unzip.exe's Landlock rules in force: a program that takes them may still
+// make a file in its folder, and nowhere else, whatever the permissions say.
+TEST_F(UnzipExeTest, LandlockKeepsTheWritesInTheTargetFolder) {
+    if (syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) <= 0) {
+        GTEST_SKIP() << "the kernel has no Landlock";
+    }
+    RunResult result = kerneltest::Run({CONFINED, target, outside});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "restricted\nmade\n" + std::string(std::strerror(EACCES)) + "\n");
+    EXPECT_TRUE(PathExists(target + "/made.txt"));
+    EXPECT_FALSE(PathExists(outside + "/made.txt"));
+}
+
+// Under a file-size limit the file that does not fit is a write error, as
+// on a full disk: status 50, and no truncated file is left.
+TEST_F(UnzipExeTest, AFileSizeLimitIsAnOrdinaryWriteError) {
+    MakeZip(kits + "/kit.zip", {{"small.txt", "fits"}, {"large.bin", std::string(65536, 'x')}});
+    RunResult result =
+        kerneltest::Run({"prlimit", "--fsize=16384", UNZIP_EXE, "kit.zip", "-d", "e:\\"});
+    EXPECT_EQ(result.status, 50) << result.errors;
+    EXPECT_EQ(TreeBelow(target), std::vector<std::string>{"small.txt"});
 }
 
 time_t LocalTime(int year, int month, int day, int hour) {

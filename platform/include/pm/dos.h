@@ -99,11 +99,12 @@ typedef ULONG (*PFNFILEPIECES)(PVOID pvState, PFILEPIECE aPieces, ULONG cMax);
 // synced under no name, given the old file's owner, group, mode, ACL and
 // the extended attributes that may be copied, and then renamed over it; the
 // folder is synced. Where there is no old file, the new one gets those of
-// pszModel (nullptr: none, the mode is 0664 less the umask). A symbolic
-// link of that name is itself replaced; what it names is left alone.
-// Refused with ERROR_ACCESS_DENIED when the old file is no regular file,
-// this process may not write it, or its owner, group or ACL (or the
-// model's) cannot be kept. A temporary file that an interrupted replacement
+// pszModel (nullptr: none, the mode is 0664 less the umask); when the
+// model's owner or group cannot be given to it, it stays this user's, with
+// the model's owner bits alone. A symbolic link of that name is itself
+// replaced; what it names is left alone. Refused with ERROR_ACCESS_DENIED
+// when the old file is no regular file, this process may not write it, or
+// its owner, group or ACL cannot be kept. A temporary file that an interrupted replacement
 // left, older than this program, is removed.
 APIRET DosReplaceHostFile(PCSZ pszHostName, PCSZ pszModel, PFNFILEPIECES pfnPieces, PVOID pvState);
 

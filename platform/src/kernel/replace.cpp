@@ -128,6 +128,7 @@ APIRET FromErrno() {
 // is free.
 struct OldFile {
     bool exists = false;
+    bool model = false;  // no file of the name: the new one is made after another
     std::string path;
     struct stat info {};
 };
@@ -140,6 +141,7 @@ APIRET InspectModel(const char* model, OldFile& old) {
         return ERROR_ACCESS_DENIED;
     }
     old.exists = true;
+    old.model = true;
     old.path = model;
     return NO_ERROR;
 }
@@ -218,13 +220,22 @@ bool KeepAttributes(const std::string& oldPath, int fd) {
     return true;
 }
 
+// A new file made after a model whose owner this process cannot give it
+// stays this user's, readable by this user alone: never wider than the
+// model, whose group or ACL would now name the wrong people.
+APIRET KeepOwnerOnly(int fd, const OldFile& old) {
+    return fchmod(fd, old.info.st_mode & 0700) == 0 ? NO_ERROR : ERROR_ACCESS_DENIED;
+}
+
 // The owner goes first, since a change of owner clears set-id bits.
 APIRET KeepMetadata(int fd, const OldFile& old) {
     if (!old.exists) {
         return NO_ERROR;
     }
-    if (!KeepOwner(fd, old.info) || !KeepAttributes(old.path, fd) ||
-        fchmod(fd, old.info.st_mode & 07777) != 0) {
+    if (!KeepOwner(fd, old.info)) {
+        return old.model ? KeepOwnerOnly(fd, old) : ERROR_ACCESS_DENIED;
+    }
+    if (!KeepAttributes(old.path, fd) || fchmod(fd, old.info.st_mode & 07777) != 0) {
         return ERROR_ACCESS_DENIED;
     }
     return NO_ERROR;
