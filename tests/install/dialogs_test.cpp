@@ -311,6 +311,18 @@ std::string AllText(HWND hwnd) {
     return text;
 }
 
+// Once the message box of that title shows, keeps its text and closes it.
+void QueueBoxCapture(const char* title, std::string* text) {
+    pm::QueueIdleStep([title, text] {
+        HWND box = pm::FindWindowByTitle(title);
+        if (box) {
+            *text = AllText(box);
+            WinDismissDlg(box, MBID_OK);
+        }
+        return box != NULLHANDLE;
+    });
+}
+
 // Runs in the extractor's folder, so that spawnl finds the fake first; the
 // folder is drive E:.
 class InFolder : public WindowSystem {
@@ -348,16 +360,7 @@ TEST_P(Installing, ExtractsEveryQueuedArchiveAndNamesTheFailures) {
     std::strcpy(InstDir, "e:\\");
     WriteFakeExtractor(folder_.path(), c.status, 0, c.failing);
     std::string boxText;
-    bool boxShown = false;
-    pm::QueueIdleStep([&] {
-        HWND box = pm::FindWindowByTitle("Installation failed");
-        if (box) {
-            boxShown = true;
-            boxText = AllText(box);
-            WinDismissDlg(box, MBID_OK);
-        }
-        return box != NULLHANDLE;
-    });
+    QueueBoxCapture("Installation failed", &boxText);
     ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE,
                              IDD_INSTALLING, nullptr);
     EXPECT_EQ(result, c.result);
@@ -368,7 +371,7 @@ TEST_P(Installing, ExtractsEveryQueuedArchiveAndNamesTheFailures) {
         EXPECT_EQ(boxText.find(archive) != std::string::npos, named) << archive << boxText;
     }
     EXPECT_EQ(ExtractorCalls(folder_.path()), calls);
-    EXPECT_EQ(boxShown, !c.named.empty());
+    EXPECT_EQ(!boxText.empty(), !c.named.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Installing, ::testing::ValuesIn(kExtractionCases),
@@ -421,14 +424,7 @@ TEST_P(FailureReason, NamesTheArchiveWithItsReason) {
     std::strcpy(InstDir, "e:\\");
     WriteFakeExtractor(folder_.path(), c.status, 0, "o1.zip");
     std::string boxText;
-    pm::QueueIdleStep([&] {
-        HWND box = pm::FindWindowByTitle("Installation failed");
-        if (box) {
-            boxText = AllText(box);
-            WinDismissDlg(box, MBID_OK);
-        }
-        return box != NULLHANDLE;
-    });
+    QueueBoxCapture("Installation failed", &boxText);
     WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE, IDD_INSTALLING, nullptr);
     std::string line = c.line;
     if (size_t at = line.find('@'); at != std::string::npos) {
@@ -488,14 +484,7 @@ TEST_P(KitCheck, NamesTheFolderAndEveryArchiveNotThere) {
         }
     }
     std::string boxText;
-    pm::QueueIdleStep([&] {
-        HWND box = pm::FindWindowByTitle("Archives missing");
-        if (box) {
-            boxText = AllText(box);
-            WinDismissDlg(box, MBID_OK);
-        }
-        return box != NULLHANDLE;
-    });
+    QueueBoxCapture("Archives missing", &boxText);
     int complete = CheckArchives(HWND_DESKTOP);
     pm::ClearIdleSteps();
     EXPECT_EQ(complete != 0, c.missing.empty());
@@ -539,14 +528,7 @@ TEST_F(InFolder, ASyncThatFailsFailsTheInstallation) {
     std::strcpy(InstDir, "q:\\");
     WriteFakeExtractor(folder_.path(), "0");
     std::string boxText;
-    pm::QueueIdleStep([&] {
-        HWND box = pm::FindWindowByTitle("Installation failed");
-        if (box) {
-            boxText = AllText(box);
-            WinDismissDlg(box, MBID_OK);
-        }
-        return box != NULLHANDLE;
-    });
+    QueueBoxCapture("Installation failed", &boxText);
     ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE,
                              IDD_INSTALLING, nullptr);
     EXPECT_EQ(result, 0u);
