@@ -127,6 +127,96 @@ INSTANTIATE_TEST_SUITE_P(
                           "DownAtTheEndIsNoPick", {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN}, 2, "e", 3}),
     [](const auto& info) { return info.param.name; });
 
+// A typed character goes to the next item that starts with it: on the
+// closed field as a pick, in the open list as a highlight that Enter picks
+// and Esc forgets.
+struct TypedCase {
+    const char* name;
+    bool drop;
+    std::string typed;
+    USHORT closingKey;  // while dropped
+    LONG selection;
+    const char* text;
+    size_t picks;
+};
+
+class TypedLetters : public ComboBoxTest, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TypedLetters, MoveToTheItemThatStartsWithThem) {
+    const TypedCase& c = GetParam();
+    if (c.drop) {
+        Key(VK_DOWN, KC_ALT);
+        ASSERT_TRUE(Showing());
+    }
+    WinSetFocus(HWND_DESKTOP, combo);
+    pm::InjectText(c.typed.c_str());
+    Pump();
+    if (c.drop) {
+        EXPECT_TRUE(Showing()) << "typing keeps the list open";
+        Key(c.closingKey);
+    }
+    EXPECT_FALSE(Showing());
+    EXPECT_EQ(Selection(), c.selection);
+    EXPECT_EQ(pm::WindowText(combo), c.text);
+    EXPECT_EQ(Picks(), c.picks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ComboBox, TypedLetters,
+    ::testing::Values(TypedCase{"ClosedPicks", false, "e", 0, 2, "e", 1},
+                      TypedCase{"ClosedUpperCase", false, "D", 0, 1, "d", 1},
+                      TypedCase{"ClosedTwoLetters", false, "ec", 0, 0, "c", 2},
+                      TypedCase{"ClosedNoMatch", false, "x", 0, LIT_NONE, "C", 0},
+                      TypedCase{"DroppedEnterPicks", true, "e", VK_ENTER, 2, "e", 1},
+                      TypedCase{"DroppedEscForgets", true, "e", VK_ESC, LIT_NONE, "C", 0}),
+    [](const auto& info) { return info.param.name; });
+
+// The dropped list holds every item, up to the desktop's edge: below the
+// field, or above it when there is more room there.
+TEST_F(ComboBoxTest, TheDroppedListShowsEveryItemUpToTheDesktopsEdge) {
+    struct Case {
+        const char* name;
+        LONG y;  // the combo box's bottom in its parent
+        int items;
+    };
+    const Case cases[] = {
+        {"three drives", 300, 3}, {"many, below", 300, 60}, {"many, above", 0, 60}};
+    FONTMETRICS fm{};
+    HPS hps = WinGetPS(HWND_DESKTOP);
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    WinReleasePS(hps);
+    LONG row = fm.lMaxBaselineExt + 2, edges = 4;
+    LONG desktopHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    for (const Case& c : cases) {
+        // A template height that leaves room for one row only.
+        HWND small = Create(WC_COMBOBOX, CBS_DROPDOWNLIST, 300, c.y, 60, row * 3, kComboId + 1);
+        std::vector<std::string> items;
+        for (int i = 0; i < c.items; ++i) {
+            items.push_back("item" + std::to_string(100 + i));
+        }
+        InsertItems(small, items, LIT_END);
+        WinSendMsg(small, CBM_SHOWLIST, MPFROMSHORT(TRUE), MPVOID);
+        HWND list = NULLHANDLE;
+        for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) {
+            if (WinQueryWindow(h, QW_OWNER) == small) {
+                list = h;
+            }
+        }
+        ASSERT_TRUE(list) << c.name;
+        SWP dropped{};
+        WinQueryWindowPos(list, &dropped);
+        LONG rows = (dropped.cy - edges) / row;
+        EXPECT_GE(dropped.y, 0) << c.name;
+        EXPECT_LE(dropped.y + dropped.cy, desktopHeight) << c.name;
+        if (c.items * row + edges <= desktopHeight / 2) {
+            EXPECT_EQ(rows, c.items) << c.name;
+        } else {
+            EXPECT_GT(dropped.cy + row, desktopHeight / 2) << c.name << ": reaches the edge";
+        }
+        WinDestroyWindow(small);
+    }
+}
+
 TEST_F(ComboBoxTest, EscClosesWithoutAPick) {
     Key(VK_DOWN);
     Picks();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -380,6 +382,145 @@ INSTANTIATE_TEST_SUITE_P(
                               {0, 2}},
                       KeyCase{"MultipleEndSpace", LS_MULTIPLESEL, {VK_END, VK_SPACE}, {5}}),
     [](const auto& info) { return info.param.name; });
+
+// However a list was filled, its cursor is on row 0 and in view: Space
+// picks the first item a user sees, and the first Down goes to the second.
+struct FilledCursorCase {
+    const char* name;
+    SHORT where;
+    std::vector<USHORT> keys;
+    Indexes selected;
+};
+
+class FilledCursor : public ListBoxTest, public ::testing::WithParamInterface<FilledCursorCase> {};
+
+TEST_P(FilledCursor, StartsOnTheFirstRowInView) {
+    const FilledCursorCase& c = GetParam();
+    HWND list = MakeList(LS_MULTIPLESEL, 80);
+    Strings items = Numbered(20);
+    std::reverse(items.begin(), items.end());
+    InsertItems(list, items, c.where);
+    EXPECT_EQ(Send(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_CURSOR)), 0);
+    for (USHORT vk : c.keys) {
+        Key(list, vk);
+    }
+    EXPECT_EQ(SelectedIndexes(list), c.selected);
+    EXPECT_EQ(Send(list, LM_QUERYTOPINDEX), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListBox, FilledCursor,
+    ::testing::Values(FilledCursorCase{"SortedSpace", LIT_SORTASCENDING, {VK_SPACE}, {0}},
+                      FilledCursorCase{
+                          "SortedDownSpace", LIT_SORTASCENDING, {VK_DOWN, VK_SPACE}, {1}},
+                      FilledCursorCase{"DescendingSpace", LIT_SORTDESCENDING, {VK_SPACE}, {0}},
+                      FilledCursorCase{"AtTheFrontSpace", 0, {VK_SPACE}, {0}},
+                      FilledCursorCase{"AtTheEndDownSpace", LIT_END, {VK_DOWN, VK_SPACE}, {1}}),
+    [](const auto& info) { return info.param.name; });
+
+// Only the user's keys and LM_SELECTITEM move the cursor; deleting items
+// leaves it on its row, or on the last one.
+TEST_F(ListBoxTest, TheCursorStaysOnItsRowWhenItemsComeAndGo) {
+    HWND list = MakeList(LS_MULTIPLESEL);
+    InsertItems(list, Numbered(6), LIT_END);
+    Send(list, LM_SELECTITEM, MPFROMSHORT(3), MPFROMSHORT(TRUE));
+    EXPECT_EQ(Send(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_CURSOR)), 3);
+    Send(list, LM_INSERTITEM, MPFROMSHORT(0), MPFROMP("first"));
+    Send(list, LM_DELETEITEM, MPFROMSHORT(5));
+    EXPECT_EQ(Send(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_CURSOR)), 3);
+    for (int i = 0; i < 4; ++i) {
+        Send(list, LM_DELETEITEM, MPFROMSHORT(0));
+    }
+    EXPECT_EQ(Send(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_CURSOR)), 1);
+}
+
+// LM_SELECTITEM moves the cursor, and the list scrolls to show it.
+TEST_F(ListBoxTest, SelectingAnItemScrollsItIntoView) {
+    HWND list = MakeList(0, 80);
+    InsertItems(list, Numbered(20), LIT_END);
+    Send(list, LM_SELECTITEM, MPFROMSHORT(15), MPFROMSHORT(TRUE));
+    LONG top = Send(list, LM_QUERYTOPINDEX);
+    EXPECT_LE(top, 15);
+    EXPECT_TRUE(WhereDrawn(list, "item15").found);
+}
+
+// With the focus a list shows a mark where its cursor is, whatever was
+// done before: filled in any order, empty, or scrolled away by the wheel.
+TEST_F(ListBoxTest, AFocusedListAlwaysShowsItsCursor) {
+    struct Case {
+        const char* name;
+        std::function<void(HWND)> prepare;
+    };
+    const Case cases[] = {
+        {"filled sorted from the end",
+         [](HWND list) {
+             Strings items = Numbered(20);
+             std::reverse(items.begin(), items.end());
+             InsertItems(list, items, LIT_SORTASCENDING);
+         }},
+        {"empty", [](HWND) {}},
+        {"scrolled by the wheel",
+         [this](HWND list) {
+             InsertItems(list, Numbered(20), LIT_END);
+             pm::InjectWheel(list, 20, 20, -5);
+             Pump();
+             ASSERT_GT(Send(list, LM_QUERYTOPINDEX), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        HWND list = MakeList(LS_MULTIPLESEL, 80);
+        HWND other = Create(WC_LISTBOX, 0, 300, 10, 100, 80, kListId + 1);
+        c.prepare(list);
+        WinSetFocus(HWND_DESKTOP, other);
+        std::vector<ULONG> unfocused = PixelsOf(list);
+        WinSetFocus(HWND_DESKTOP, list);
+        EXPECT_NE(PixelsOf(list), unfocused) << c.name;
+        if (Send(list, LM_QUERYITEMCOUNT)) {
+            Key(list, VK_SPACE);
+            char text[16] = "";
+            Send(list, LM_QUERYITEMTEXT, MPFROM2SHORT(SelectedIndexes(list).at(0), sizeof text),
+                 MPFROMP(text));
+            EXPECT_TRUE(WhereDrawn(list, text).found) << c.name << ": Space picked " << text;
+        }
+        WinDestroyWindow(list);
+        WinDestroyWindow(other);
+    }
+}
+
+// A typed character moves to the next item that starts with it, either
+// case, wrapping round; a single selection picks it as arrows do.
+struct TypeAheadCase {
+    const char* name;
+    ULONG style;
+    std::string typed;
+    LONG cursor;
+    Indexes selected;
+};
+
+class TypeAhead : public ListBoxTest, public ::testing::WithParamInterface<TypeAheadCase> {};
+
+TEST_P(TypeAhead, MovesToTheNextItemStartingWithTheCharacter) {
+    const TypeAheadCase& c = GetParam();
+    HWND list = MakeList(c.style);
+    InsertItems(list, {"apple", "Banana", "berry", "cherry", "\xE9t\xE9"}, LIT_END);
+    WinSetFocus(HWND_DESKTOP, list);
+    pm::InjectText(c.typed.c_str());
+    Pump();
+    EXPECT_EQ(Send(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_CURSOR)), c.cursor);
+    EXPECT_EQ(SelectedIndexes(list), c.selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(ListBox, TypeAhead,
+                         ::testing::Values(TypeAheadCase{"SinglePicks", 0, "c", 3, {3}},
+                                           TypeAheadCase{"EitherCase", 0, "B", 1, {1}},
+                                           TypeAheadCase{"AgainGoesToTheNext", 0, "bb", 2, {2}},
+                                           TypeAheadCase{"WrapsRound", 0, "bbb", 1, {1}},
+                                           TypeAheadCase{"FromTheCursorOnward", 0, "ca", 0, {0}},
+                                           TypeAheadCase{"Latin1Letters", 0, "\xC9", 4, {4}},
+                                           TypeAheadCase{"NoMatchStays", 0, "bz", 1, {1}},
+                                           TypeAheadCase{
+                                               "MultipleMovesOnly", LS_MULTIPLESEL, "c", 3, {}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(ListBoxTest, EnterAndDoubleClickReportEnter) {
     HWND list = MakeList();

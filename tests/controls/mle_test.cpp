@@ -263,19 +263,10 @@ TEST_F(MleTest, TheFocusShowsOnEditableAndReadOnlyFields) {
     for (const MleFocusCase& c : cases) {
         HWND mle = MakeField(c.style, 300, 80, "- Bind with dll");
         HWND other = Create(WC_MLE, 0, 10, 200, 50, 50, kMleId + 1);
-        auto pixels = [mle] {
-            std::vector<ULONG> all;
-            for (LONG y = 0; y < 80; ++y) {
-                for (LONG x = 0; x < 300; ++x) {
-                    all.push_back(pm::WindowPixel(mle, x, y));
-                }
-            }
-            return all;
-        };
         WinSetFocus(HWND_DESKTOP, other);
-        std::vector<ULONG> unfocused = pixels();
+        std::vector<ULONG> unfocused = PixelsOf(mle);
         WinSetFocus(HWND_DESKTOP, mle);
-        EXPECT_NE(pixels(), unfocused) << c.name;
+        EXPECT_NE(PixelsOf(mle), unfocused) << c.name;
         WinDestroyWindow(mle);
         WinDestroyWindow(other);
     }

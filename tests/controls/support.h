@@ -52,6 +52,9 @@ Drawn WhereDrawn(HWND hwnd, const std::string& text);
 // Every text the window draws when repainted, in drawing order.
 std::vector<std::string> DrawnTexts(HWND hwnd);
 
+// Every pixel of the window as the screen shows it, row by row.
+std::vector<ULONG> PixelsOf(HWND hwnd);
+
 // A visible child (or desktop window, for hwnd HWND_DESKTOP) of this class
 // whose style has all of styleBits.
 HWND FindChild(HWND hwnd, PCSZ cls, ULONG styleBits = 0);

@@ -273,6 +273,201 @@ TEST_F(DialogEnd, PlacementFollowsTheTemplateUnlessOffTheDesktop) {
     EXPECT_EQ(swp.y, (cyDesktop - swp.cy) / 2);
 }
 
+// A dialog larger than the desktop keeps its title bar and its top left
+// corner on it; what does not fit is cut on the right and below.
+TEST_F(DialogEnd, ADialogThatDoesNotFitKeepsItsTitleBarAndTopLeftOnTheDesktop) {
+    struct Case {
+        const char* name;
+        SHORT cx, cy;  // dialog units
+        bool wide, tall;
+    };
+    const Case cases[] = {{"wider", 1000, 50, true, false},
+                          {"taller", 100, 1000, false, true},
+                          {"both", 1000, 1000, true, true}};
+    LONG cxDesktop = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    LONG cyDesktop = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    for (const Case& c : cases) {
+        HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE,
+                              AddTemplate({Frame(c.name, c.cx, c.cy)}), nullptr);
+        ASSERT_NE(dlg, NULLHANDLE) << c.name;
+        SWP swp{}, title{};
+        WinQueryWindowPos(dlg, &swp);
+        WinQueryWindowPos(WinWindowFromID(dlg, FID_TITLEBAR), &title);
+        EXPECT_EQ(swp.cx > cxDesktop, c.wide) << c.name;
+        EXPECT_EQ(swp.cy > cyDesktop, c.tall) << c.name;
+        EXPECT_GE(swp.x, 0) << c.name;
+        EXPECT_LE(swp.y + swp.cy, cyDesktop) << c.name;
+        EXPECT_GE(swp.y + title.y, 0) << c.name << ": the title bar shows";
+        if (c.wide) {
+            EXPECT_EQ(swp.x, 0) << c.name;
+        }
+        if (c.tall) {
+            EXPECT_EQ(swp.y + swp.cy, cyDesktop) << c.name;
+        }
+        WinDestroyWindow(dlg);
+    }
+}
+
+// Shift+Esc opens the system menu instead of cancelling; Esc then closes
+// the menu, and only the next one cancels. Alt+F7 moves even a dialog
+// without a system menu.
+TEST_F(DialogEnd, ShiftEscOpensTheSystemMenuAndAltF7MovesTheDialog) {
+    DLGITEM bare = Frame("No menu");
+    bare.flCreateFlags = FCF_TITLEBAR | FCF_DLGBORDER;
+    struct Case {
+        const char* title;
+        ULONG id;
+    };
+    const Case cases[] = {{"Ending", SimpleTemplate("Ending")}, {"No menu", AddTemplate({bare})}};
+    for (const Case& c : cases) {
+        bool menuOpen = false, stillOpen = false;
+        SWP before{}, after{};
+        WhenShown(c.title, [&](HWND dlg) {
+            WinQueryWindowPos(dlg, &before);
+            pm::InjectKey(VK_ESC, KC_SHIFT);
+        });
+        Then([&] {
+            HWND menu = WinWindowFromID(pm::FindWindowByTitle(c.title), FID_SYSMENU);
+            menuOpen = menu && WinQueryCapture(HWND_DESKTOP) == menu;
+            if (menuOpen) {
+                pm::InjectKey(VK_ESC);
+            }
+        });
+        Then([] { pm::InjectKey(VK_F7, KC_ALT); });
+        Then([] { pm::InjectKey(VK_RIGHT); });
+        Then([] { pm::InjectKey(VK_NEWLINE); });
+        Then([&] {
+            HWND dlg = pm::FindWindowByTitle(c.title);
+            stillOpen = dlg != NULLHANDLE;
+            WinQueryWindowPos(dlg, &after);
+            pm::InjectKey(VK_ESC);
+        });
+        DismissIfOpen(c.title);
+        EXPECT_EQ(RunDialog(c.id), DID_CANCEL) << c.title;
+        EXPECT_EQ(menuOpen, std::string(c.title) == "Ending") << c.title;
+        EXPECT_TRUE(stillOpen) << c.title;
+        EXPECT_EQ(after.x, before.x + 8) << c.title;
+        EXPECT_EQ(after.y, before.y) << c.title;
+    }
+}
+
+// However many lines a message has, its box stays on the desktop: the
+// lines past its height give way to a last one that counts them.
+TEST_F(DialogEnd, AMessageBoxNeverGrowsBeyondTheDesktop) {
+    auto show = [](size_t lines) {
+        std::string text = "These archives could not be extracted:";
+        for (size_t i = 1; i < lines; ++i) {
+            text += "\narchive" + std::to_string(i) + ".zip";
+        }
+        std::string shown;
+        bool fits = false;
+        WhenShown("Installation failed", [&](HWND box) {
+            char buffer[8192] = {};
+            WinQueryWindowText(WinWindowFromID(box, 10), sizeof buffer, buffer);
+            shown = buffer;
+            SWP swp{}, ok{};
+            WinQueryWindowPos(box, &swp);
+            WinQueryWindowPos(WinWindowFromID(box, MBID_OK), &ok);
+            fits = swp.y >= 0 && swp.y + swp.cy <= WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) &&
+                   swp.y + ok.y >= 0;
+            pm::InjectKey(VK_NEWLINE);
+        });
+        DismissIfOpen("Installation failed");
+        EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Installation failed", 0,
+                                MB_OK | MB_ERROR),
+                  MBID_OK);
+        pm::ClearIdleSteps();
+        EXPECT_TRUE(fits) << lines << " lines";
+        return std::make_pair(text, shown);
+    };
+    auto [longText, longShown] = show(300);
+    size_t fit = std::count(longShown.begin(), longShown.end(), '\n') + 1;
+    ASSERT_LT(fit, 300u);
+    EXPECT_NE(longShown.find("\n... and " + std::to_string(300 - fit + 1) + " more lines"),
+              std::string::npos)
+        << longShown;
+    EXPECT_EQ(longShown.substr(0, longShown.rfind('\n') + 1),
+              longText.substr(0, longShown.rfind('\n') + 1));
+
+    struct Case {
+        size_t lines;
+        std::string lastLine;
+    };
+    const Case cases[] = {{fit, "archive" + std::to_string(fit - 1) + ".zip"},
+                          {fit + 1, "... and 2 more lines"},
+                          {5, "archive4.zip"}};
+    for (const Case& c : cases) {
+        auto [text, shown] = show(c.lines);
+        EXPECT_EQ(shown.substr(shown.rfind('\n') + 1), c.lastLine) << c.lines << " lines";
+    }
+}
+
+// Ctrl+C and Ctrl+Insert copy a message box's whole text, the lines it
+// left out included; the box stays open until answered.
+TEST_F(DialogEnd, CopyInAMessageBoxTakesItsWholeText) {
+    std::string text = "These archives could not be extracted:";
+    for (int i = 1; i < 300; ++i) {
+        text += "\narchive" + std::to_string(i) + ".zip";
+    }
+    struct Case {
+        const char* name;
+        std::function<void()> key;
+    };
+    const Case cases[] = {{"Ctrl+C", [] { pm::InjectChar('c', KC_CTRL); }},
+                          {"Ctrl+Insert", [] { pm::InjectKey(VK_INSERT, KC_CTRL); }}};
+    for (const Case& c : cases) {
+        pm::SetClipboardText("before");
+        bool open = false;
+        WhenShown("Installation failed", [&](HWND) { c.key(); });
+        Then([&] {
+            open = pm::FindWindowByTitle("Installation failed") != NULLHANDLE;
+            pm::InjectKey(VK_NEWLINE);
+        });
+        DismissIfOpen("Installation failed");
+        WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Installation failed", 0,
+                      MB_OK | MB_ERROR);
+        pm::ClearIdleSteps();
+        EXPECT_TRUE(open) << c.name;
+        EXPECT_EQ(pm::ClipboardText(), text) << c.name;
+    }
+}
+
+// Where the focus has nothing to copy, Ctrl+C copies the dialog's static
+// texts, one a line, as shown; a field with a selection copies that.
+TEST_F(DialogEnd, CopyWhereTheFocusHasNothingToCopyTakesTheDialogsTexts) {
+    ULONG id = AddTemplate({
+        Frame("About"),
+        Item(WC_BUTTON, "OK", kOk, 10, 10, 40, 14, WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT),
+        Item(WC_STATIC, "~Version 1", 30, 10, 100, 100, 8, SS_TEXT | DT_LEFT | DT_MNEMONIC),
+        Item(WC_STATIC, "E-mail: vok~installer@example.org", 31, 10, 90, 150, 8, SS_TEXT | DT_LEFT),
+        Item(WC_ENTRYFIELD, "c:\\vok", kEntry, 10, 60, 100, 8, WS_TABSTOP | ES_MARGIN),
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> keys;
+        const char* copied;
+    };
+    const Case cases[] = {
+        {"on the button", [] { pm::InjectChar('c', KC_CTRL); },
+         "Version 1\nE-mail: vok~installer@example.org"},
+        {"in the field",
+         [] {
+             pm::InjectKey(VK_TAB);
+             pm::InjectKey(VK_END, KC_SHIFT);
+             pm::InjectKey(VK_INSERT, KC_CTRL);
+         },
+         "c:\\vok"},
+    };
+    for (const Case& c : cases) {
+        pm::SetClipboardText("before");
+        WhenShown("About", [&](HWND) { c.keys(); });
+        Then([] { pm::InjectKey(VK_ESC); });
+        DismissIfOpen("About");
+        EXPECT_EQ(RunDialog(id), DID_CANCEL) << c.name;
+        EXPECT_EQ(pm::ClipboardText(), c.copied) << c.name;
+    }
+}
+
 // A key for a message box: a virtual key, or a letter, with Alt or bare.
 struct BoxKey {
     USHORT vk;

@@ -56,8 +56,10 @@ TEST_P(SystemMenuItems, OfferWhatTheFrameHas) {
 INSTANTIATE_TEST_SUITE_P(
     Flags, SystemMenuItems,
     ::testing::Values(
-        SystemItemsCase{"MainWindow", kMainFlags, {"Restore", "Minimize", "Maximize", "Close"}},
-        SystemItemsCase{"Dialog", FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, {"Close"}}),
+        SystemItemsCase{
+            "MainWindow", kMainFlags, {"Restore", "Move", "Minimize", "Maximize", "Close"}},
+        SystemItemsCase{"Dialog", FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, {"Move", "Close"}},
+        SystemItemsCase{"NoTitleBarToMove", FCF_SYSMENU | FCF_DLGBORDER, {"Close"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A frame without client with a procedure in front of its own, as a
@@ -294,6 +296,118 @@ TEST_P(MinMax, ButtonsChangeTheFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Presses, MinMax, ::testing::ValuesIn(kMinMaxCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace frametest
+
+namespace frametest {
+namespace {
+
+struct Keystroke {
+    USHORT vk;
+    USHORT flags;
+};
+
+struct MoveCase {
+    const char* name;
+    ULONG flags;
+    std::vector<Keystroke> keys;  // after Move was chosen
+    bool endWithClick;
+    LONG dx, dy;
+};
+
+class KeyboardMove : public FrameTest, public ::testing::WithParamInterface<MoveCase> {};
+
+// Move, from the system menu or Alt+F7: arrows move the frame, Ctrl+arrows
+// by a pixel; Enter or a click ends, Esc puts it back; then the keys are
+// the client's again.
+TEST_P(KeyboardMove, MovesTheFrameUntilEnded) {
+    const MoveCase& c = GetParam();
+    ASSERT_NE(CreateMain(c.flags), NULLHANDLE);
+    WinSetWindowPos(frame, NULLHANDLE, 200, 150, 300, 200, SWP_MOVE | SWP_SIZE);
+    std::vector<std::function<void()>> steps;
+    if (c.flags & FCF_SYSMENU) {
+        steps.push_back([] { pm::InjectKey(VK_ESC, KC_SHIFT); });
+        steps.push_back([] { pm::InjectChar('m'); });
+    } else {
+        steps.push_back([] { pm::InjectKey(VK_F7, KC_ALT); });
+    }
+    for (const Keystroke& k : c.keys) {
+        steps.push_back([k] { pm::InjectKey(k.vk, k.flags); });
+    }
+    if (c.endWithClick) {
+        steps.push_back([this] { pm::InjectClick(client, 5, 5); });
+    }
+    steps.push_back([] { pm::InjectChar('z'); });
+    Run(steps);
+    SWP after = PosOf(frame);
+    EXPECT_EQ(after.x, 200 + c.dx);
+    EXPECT_EQ(after.y, 150 + c.dy);
+    EXPECT_EQ(after.cx, 300);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+    EXPECT_EQ(clientLog.chars, "z");
+    EXPECT_EQ(clientLog.clicks, 0) << "the click that ends the move is the move's";
+}
+
+constexpr ULONG kNoSystemMenu = FCF_TITLEBAR | FCF_SIZEBORDER;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyboardMove,
+    ::testing::Values(
+        MoveCase{"ArrowsThenEnter",
+                 kMainFlags,
+                 {{VK_RIGHT, 0}, {VK_RIGHT, 0}, {VK_UP, 0}, {VK_NEWLINE, 0}},
+                 false,
+                 16,
+                 8},
+        MoveCase{"CtrlArrowsMoveByAPixel",
+                 kMainFlags,
+                 {{VK_LEFT, KC_CTRL}, {VK_DOWN, KC_CTRL}, {VK_NEWLINE, 0}},
+                 false,
+                 -1,
+                 -1},
+        MoveCase{
+            "EscPutsItBack", kMainFlags, {{VK_RIGHT, 0}, {VK_DOWN, 0}, {VK_ESC, 0}}, false, 0, 0},
+        MoveCase{"AClickEndsIt", kMainFlags, {{VK_LEFT, 0}}, true, -8, 0},
+        MoveCase{"AltF7WithoutSystemMenu",
+                 kNoSystemMenu,
+                 {{VK_DOWN, 0}, {VK_NEWLINE, 0}},
+                 false,
+                 0,
+                 -8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A frame larger than the desktop can be moved until its far corner shows,
+// and back until its title bar does.
+TEST_F(FrameTest, MoveBringsEveryPartOfALargeFrameIntoView) {
+    LONG cxDesk = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    LONG cyDesk = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    ASSERT_NE(CreateMain(), NULLHANDLE);
+    WinSetWindowPos(frame, NULLHANDLE, 0, cyDesk - (cyDesk + 300), cxDesk + 400, cyDesk + 300,
+                    SWP_MOVE | SWP_SIZE);
+    std::vector<std::function<void()>> steps = {[] { pm::InjectKey(VK_F7, KC_ALT); }};
+    for (int i = 0; i < 200; ++i) {
+        steps.push_back([] { pm::InjectKey(VK_LEFT); });
+        steps.push_back([] { pm::InjectKey(VK_UP); });
+    }
+    steps.push_back([] { pm::InjectKey(VK_NEWLINE); });
+    Run(steps);
+    SWP far = PosOf(frame);
+    EXPECT_LE(far.x + far.cx, cxDesk) << "the right edge shows";
+    EXPECT_GE(far.y, 0) << "the bottom edge shows";
+    EXPECT_GT(far.x + far.cx, 0) << "some of it stays on the desktop";
+    EXPECT_LT(far.y, cyDesk);
+}
+
+TEST_F(FrameTest, ShiftEscOpensTheSystemMenu) {
+    ASSERT_NE(CreateMain(), NULLHANDLE);
+    HWND dropDown = NULLHANDLE;
+    Run({[] { pm::InjectKey(VK_ESC, KC_SHIFT); },
+         [&] { dropDown = OpenDropDown(Part(FID_SYSMENU)); }, [] { pm::InjectKey(VK_ESC); }});
+    EXPECT_NE(dropDown, NULLHANDLE);
+    EXPECT_EQ(OpenDropDown(Part(FID_SYSMENU)), NULLHANDLE);
+}
 
 }  // namespace
 }  // namespace frametest

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,61 @@ TEST(SmallestFont, TheDriveListStillPicks) {
     ProgramRun run = RunProgram({VOKINST_PATH}, {"PM_DRIVER=headless", "DISPLAY", "PM_FONTSIZE=8",
                                                  "PM_SCRIPT=" + script, "PM_DRIVES=" + drives});
     EXPECT_EQ(run.status, 0) << run.output;
+}
+
+// The width and height a PNG file's header gives.
+std::pair<unsigned, unsigned> PngSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    auto word = [&](int at) {
+        return unsigned(header[at]) << 24 | unsigned(header[at + 1]) << 16 |
+               unsigned(header[at + 2]) << 8 | unsigned(header[at + 3]);
+    };
+    return {word(16), word(20)};
+}
+
+// At a large font the default desktop grows to hold the largest dialog;
+// a desktop that was asked for keeps its size.
+TEST(LargeFont, TheDefaultDesktopGrowsToHoldEveryDialog) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> env;
+        bool grows;
+    };
+    const Case cases[] = {{"default", {"PM_DESKTOP"}, true},
+                          {"asked for", {"PM_DESKTOP=800x600"}, false}};
+    for (const Case& c : cases) {
+        TempDir dir("vokui");
+        std::filesystem::create_directory(dir / "c");
+        std::string script = dir / "session.txt";
+        WriteFile(script,
+                  "wait \"VOK Installer - Beta 1\"\nkey Alt+F\nkey Enter\n"
+                  "wait \"Install Parameters\"\nkey Alt+P\nwait \"Packages to Install\"\n"
+                  "screenshot " +
+                      dir / "desktop.png" +
+                      "\n"
+                      "screenshot " +
+                      dir / "packages.png" +
+                      " \"Packages to Install\"\n"
+                      "key Esc\nwaitgone \"Packages to Install\"\nkey Esc\n"
+                      "waitgone \"Install Parameters\"\nkey Alt+F\nkey E\n"
+                      "waitgone \"VOK Installer - Beta 1\"\n");
+        std::vector<std::string> env = {"PM_DRIVER=headless", "DISPLAY", "PM_FONTSIZE=20",
+                                        "PM_SCRIPT=" + script, "PM_DRIVES=c=" + dir / "c"};
+        env.insert(env.end(), c.env.begin(), c.env.end());
+        ProgramRun run = RunProgram({VOKINST_PATH}, env);
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.output;
+        auto desktop = PngSize(dir / "desktop.png");
+        auto packages = PngSize(dir / "packages.png");
+        if (c.grows) {
+            ASSERT_GT(packages.first, 800u) << c.name << ": the dialog is wider than 800";
+            EXPECT_GE(desktop.first, packages.first) << c.name;
+            EXPECT_GE(desktop.second, packages.second) << c.name;
+        } else {
+            EXPECT_EQ(desktop, std::make_pair(800u, 600u)) << c.name;
+        }
+    }
 }
 
 // A script that cannot run to its end fails the program, status 3 and one

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -161,6 +162,49 @@ TEST_P(DisplayDriver, ScalesByTheDisplaysDensity) {
         auto driver = make(800, 600, 0);
         EXPECT_EQ(width_, c.expectedWidth);
         EXPECT_EQ(height_, c.expectedHeight);
+    }
+}
+
+// What another program (xclip) finds in the host's clipboard and primary
+// selection after a copy here, and what a copy there gives here; the
+// driver answers requests while it reads its events.
+TEST_P(DisplayDriver, SelectionsCarryTextBothWaysWithOtherPrograms) {
+    auto driver = make();
+    ASSERT_TRUE(driver);
+    const struct {
+        pm::Selection which;
+        const char* name;
+    } selections[] = {{pm::Selection::Clipboard, "clipboard"}, {pm::Selection::Primary, "primary"}};
+    // xclip -o, with the driver reading its events meanwhile.
+    auto paste = [&](const char* selection) {
+        auto read = std::async(std::launch::async, [&] {
+            return RunProgram({"xclip", "-o", "-selection", selection},
+                              {"DISPLAY=" + xvfb_.display()});
+        });
+        while (read.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+            InputEvent event;
+            driver->waitEvent(&event, 20);
+        }
+        return read.get();
+    };
+    for (const auto& s : selections) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(driver->setSelectionText(s.which, "c:\\vok \xE9t\xE9\nline two"));
+        ProgramRun out = paste(s.name);
+        EXPECT_EQ(out.status, 0) << out.output;
+        EXPECT_EQ(out.output, "c:\\vok \xC3\xA9t\xC3\xA9\nline two");
+
+        // xclip stays to serve its selection: its output must not hold the
+        // pipe. It takes the selection only once it has gone to the
+        // background, so the test waits until it has.
+        std::string command = std::string("printf 'from xclip \\303\\251' | xclip -i -selection ") +
+                              s.name + " >/dev/null 2>&1";
+        ProgramRun copied = RunProgram({"sh", "-c", command}, {"DISPLAY=" + xvfb_.display()});
+        ASSERT_EQ(copied.status, 0) << copied.output;
+        for (int i = 0; i < 100 && paste(s.name).output != "from xclip \xC3\xA9"; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(driver->selectionText(s.which), std::optional<std::string>("from xclip \xE9"));
     }
 }
 

@@ -36,6 +36,11 @@ ULONG WindowPixel(HWND hwnd, LONG x, LONG y);
 // Writes a PNG of the whole desktop (hwnd NULLHANDLE) or of one window.
 bool Screenshot(const char* path, HWND hwnd = NULLHANDLE);
 
+// The clipboard as the program sees it: what a paste would take, and a
+// copy made from outside (to the host's clipboard too, when it has one).
+std::string ClipboardText();
+void SetClipboardText(const std::string& text);
+
 // Every GpiCharStringAt call is logged while the log is on.
 struct TextDraw {
     HWND hwnd;

@@ -75,6 +75,7 @@
 #define VK_DELETE 0x1B
 #define VK_ENTER 0x1E  // Enter on the keypad
 #define VK_F1 0x20
+#define VK_F7 0x26
 #define VK_F10 0x29
 #define VK_F11 0x2A
 #define VK_F12 0x2B
@@ -85,6 +86,7 @@
 #define CMDSRC_OTHER 0
 
 // ---- WM_SYSCOMMAND ------------------------------------------------------------
+#define SC_MOVE 0x8001
 #define SC_CLOSE 0x8004
 #define SC_MINIMIZE 0x8002
 #define SC_MAXIMIZE 0x8003

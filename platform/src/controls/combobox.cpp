@@ -84,6 +84,33 @@ LONG WidestItem(const Combo& cb) {
     return widest;
 }
 
+LONG ItemCount(const Combo& cb) {
+    return LONGFROMMR(WinSendMsg(cb.list, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
+}
+
+LONG ListHeightFor(const Combo& cb, LONG rows) {
+    return rows * (cb.tm.lineHeight + 2) + 2 * kSunkenBorder;
+}
+
+struct DropPlace {
+    bool above;
+    LONG cy;
+};
+
+// Below the field, or above it when there is more room there; high enough
+// for every item (two rows at least, and what the template gave) as far
+// as the desktop's edge allows.
+DropPlace PlaceDrop(const Combo& cb, LONG fieldBottom, LONG fieldTop) {
+    LONG wanted = std::max({cb.listHeight, ListHeightFor(cb, 2), ListHeightFor(cb, ItemCount(cb))});
+    LONG below = fieldBottom;
+    LONG above = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) - fieldTop;
+    if (wanted <= below || below >= above) {
+        LONG cy = std::max(std::min(wanted, below), ListHeightFor(cb, 1));
+        return {false, cy};
+    }
+    return {true, std::max(std::min(wanted, above), ListHeightFor(cb, 1))};
+}
+
 void Drop(Combo& cb) {
     if (cb.dropped) {
         return;
@@ -92,19 +119,15 @@ void Drop(Combo& cb) {
     WinQueryWindowRect(cb.hwnd, &r);
     POINTL origin{0, 0};
     WinMapWindowPoints(cb.hwnd, HWND_DESKTOP, &origin, 1);
-    // Two rows at least, and room for the widest item beside the scroll
-    // bar, whatever the template left at a small font; the list keeps to
-    // whole rows, and where it goes depends on the height it took.
-    LONG twoRows = 2 * (cb.tm.lineHeight + 2) + 2 * kSunkenBorder;
+    // Room for the widest item beside the scroll bar, whatever the template
+    // left at a small font; the list keeps to whole rows, so the height it
+    // took decides where it goes.
     LONG itemsWidth = WidestItem(cb) + 2 * kSunkenBorder + 4 + kScrollBarThickness;
-    WinSetWindowPos(cb.list, NULLHANDLE, 0, 0, std::max(r.xRight, itemsWidth),
-                    std::max(cb.listHeight, twoRows), SWP_SIZE);
+    DropPlace place = PlaceDrop(cb, origin.y, origin.y + r.yTop);
+    WinSetWindowPos(cb.list, NULLHANDLE, 0, 0, std::max(r.xRight, itemsWidth), place.cy, SWP_SIZE);
     SWP list{};
     WinQueryWindowPos(cb.list, &list);
-    LONG y = origin.y - list.cy;
-    if (y < 0) {
-        y = origin.y + r.yTop;
-    }
+    LONG y = place.above ? origin.y + r.yTop : origin.y - list.cy;
     WinSetWindowPos(cb.list, HWND_TOP, origin.x, y, 0, 0, SWP_MOVE | SWP_ZORDER | SWP_SHOW);
     cb.selectionBeforeDrop = ListSelection(cb);
     if (cb.selectionBeforeDrop != LIT_NONE) {
@@ -294,9 +317,27 @@ bool DroppedKey(Combo& cb, USHORT flags, USHORT vk, MPARAM mp1, MPARAM mp2) {
     return false;
 }
 
+bool IsTypedCharacter(USHORT flags, UCHAR ch) {
+    return (flags & KC_CHAR) && !(flags & (KC_ALT | KC_CTRL | KC_KEYUP)) && ch > ' ' && ch != 0x7F;
+}
+
+// A typed character moves to the next item that starts with it: in the
+// open list as a highlight, on the closed field as a pick.
+bool TypeAhead(Combo& cb, MPARAM mp1, MPARAM mp2) {
+    if (cb.dropped) {
+        WinSendMsg(cb.list, WM_CHAR, mp1, mp2);
+    } else {
+        StepPick(cb, mp1, mp2);
+    }
+    return true;
+}
+
 bool Key(Combo& cb, MPARAM mp1, MPARAM mp2) {
     USHORT flags = SHORT1FROMMP(mp1);
     USHORT vk = SHORT2FROMMP(mp2);
+    if (IsTypedCharacter(flags, CHAR1FROMMP(mp2))) {
+        return TypeAhead(cb, mp1, mp2);
+    }
     if ((flags & KC_KEYUP) || !(flags & KC_VIRTUALKEY)) {
         return false;
     }

@@ -7,6 +7,7 @@
 #include "controls/control.h"
 #include "controls/paint.h"
 #include "win/classes.h"
+#include "win/clipboard.h"
 
 namespace pm {
 
@@ -159,12 +160,66 @@ bool MoveKey(Entry& e, USHORT vk, bool shift) {
     return false;
 }
 
+std::string SelectedText(const Entry& e) {
+    return Text(e).substr(SelMin(e), SelMax(e) - SelMin(e));
+}
+
+// A paste takes the printable characters of the clipboard's first line, as
+// many as the limit leaves room for.
+void Paste(Entry& e) {
+    std::string pasted;
+    for (char c : PasteText()) {
+        auto u = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            break;
+        }
+        if (u >= 0x20 && u != 0x7F) {
+            pasted += c;
+        }
+    }
+    LONG room = e.limit - (Length(e) - (SelMax(e) - SelMin(e)));
+    pasted.resize(std::min<size_t>(pasted.size(), static_cast<size_t>(std::max<LONG>(room, 0))));
+    if (!pasted.empty()) {
+        ReplaceSelection(e, pasted);
+    }
+}
+
+// Copy works in a read-only field too; cut and paste only where the text
+// may change. Copy and cut need a selection.
+bool ClipboardCommand(Entry& e, ClipboardKey key) {
+    bool selected = SelMin(e) < SelMax(e);
+    switch (key) {
+        case ClipboardKey::Copy:
+            if (selected) {
+                CopyText(SelectedText(e));
+            }
+            return true;
+        case ClipboardKey::Cut:
+            if (selected && !e.readOnly) {
+                CopyText(SelectedText(e));
+                ReplaceSelection(e, "");
+            }
+            return true;
+        case ClipboardKey::Paste:
+            if (!e.readOnly) {
+                Paste(e);
+            }
+            return true;
+        case ClipboardKey::None:
+            break;
+    }
+    return false;
+}
+
 // Editing keys and typing work unless the field is read-only; the caret keys
 // always move the view. Every other key goes on to the owner.
 bool Key(Entry& e, MPARAM mp1, MPARAM mp2) {
     USHORT flags = SHORT1FROMMP(mp1);
     if (flags & KC_KEYUP) {
         return false;
+    }
+    if (ClipboardCommand(e, ClipboardKeyOf(flags, CHAR1FROMMP(mp2), SHORT2FROMMP(mp2)))) {
+        return true;
     }
     if (flags & KC_VIRTUALKEY) {
         USHORT vk = SHORT2FROMMP(mp2);

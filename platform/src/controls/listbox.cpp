@@ -246,6 +246,17 @@ void SetCursor(ListBox& lb, LONG i) {
     EnsureVisible(lb, i);
 }
 
+// The focus mark is the cursor's, so a list taking the focus shows it: a
+// cursor scrolled out of view comes to the nearest row in view. The view
+// stays, since a click that gave the focus aims at what it shows.
+void BringCursorIntoView(ListBox& lb) {
+    if (Count(lb) == 0) {
+        return;
+    }
+    LONG last = std::min(lb.top + PageRows(lb), Count(lb)) - 1;
+    lb.cursor = std::clamp(lb.cursor, lb.top, last);
+}
+
 // ---- Item messages ----------------------------------------------------------------
 
 LONG InsertPosition(const ListBox& lb, LONG where, const std::string& text) {
@@ -273,10 +284,9 @@ LONG InsertItem(ListBox& lb, LONG where, PCSZ text) {
         return LIT_ERROR;
     }
     LONG width = MeasureText(lb.hwnd, s);
+    // The cursor is a row, not an item: filling a list leaves it on row 0,
+    // where the user sees it, instead of on whichever item came first.
     lb.items.insert(lb.items.begin() + at, Item{std::move(s), false, width});
-    if (Count(lb) > 1 && lb.cursor >= at) {
-        ++lb.cursor;
-    }
     Relayout(lb);
     return at;
 }
@@ -286,9 +296,6 @@ LONG DeleteItem(ListBox& lb, LONG i) {
         return Count(lb);
     }
     lb.items.erase(lb.items.begin() + i);
-    if (lb.cursor > i) {
-        --lb.cursor;
-    }
     lb.cursor = std::clamp<LONG>(lb.cursor, 0, std::max<LONG>(Count(lb) - 1, 0));
     if (i < lb.top) {
         --lb.top;
@@ -355,7 +362,7 @@ bool SelectItem(ListBox& lb, LONG i, bool select) {
         return false;
     }
     if (select) {
-        lb.cursor = i;
+        SetCursor(lb, i);
     }
     if (SetSelected(lb, i, select)) {
         NotifyOwner(lb.hwnd, LN_SELECT);
@@ -437,6 +444,40 @@ void MoveCursor(ListBox& lb, USHORT vk) {
     }
 }
 
+// Case is folded for ASCII and Latin-1 letters, the texts items hold.
+unsigned char FoldCase(unsigned char c) {
+    bool upper = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+    return upper ? static_cast<unsigned char>(c + 0x20) : c;
+}
+
+// The next item after the cursor, wrapping round, whose text starts with
+// the typed character; LIT_NONE when none does.
+LONG ItemStartingWith(const ListBox& lb, unsigned char typed) {
+    LONG n = Count(lb);
+    for (LONG k = 1; k <= n; ++k) {
+        LONG i = (lb.cursor + k) % n;
+        const std::string& text = lb.items[i].text;
+        if (!text.empty() && FoldCase(static_cast<unsigned char>(text[0])) == FoldCase(typed)) {
+            return i;
+        }
+    }
+    return LIT_NONE;
+}
+
+// A typed character moves the cursor as an arrow key would, to the next
+// item that starts with it. It is used up either way: a combo box hands its
+// list the characters it is typed, and is the list's owner.
+void TypeAhead(ListBox& lb, unsigned char typed) {
+    LONG i = ItemStartingWith(lb, typed);
+    if (i == LIT_NONE) {
+        return;
+    }
+    SetCursor(lb, i);
+    if (!lb.multiple) {
+        ChooseByUser(lb, i, false);
+    }
+}
+
 bool Key(ListBox& lb, USHORT flags, USHORT ch, USHORT vk) {
     if (flags & (KC_KEYUP | KC_ALT | KC_CTRL)) {
         return false;
@@ -446,6 +487,10 @@ bool Key(ListBox& lb, USHORT flags, USHORT ch, USHORT vk) {
         if (Count(lb)) {
             ChooseByUser(lb, lb.cursor, lb.multiple);
         }
+        return true;
+    }
+    if ((flags & KC_CHAR) && ch > ' ' && ch != 0x7F) {
+        TypeAhead(lb, static_cast<unsigned char>(ch));
         return true;
     }
     if (!virtualKey) {
@@ -509,6 +554,13 @@ void PaintItem(const ListBox& lb, HPS hps, LONG i, const RECTL& row, bool enable
     }
 }
 
+// A focused list that is empty still shows that it has the focus.
+void PaintEmptyFocus(const ListBox& lb, HPS hps, const RECTL& area) {
+    if (lb.focused && Count(lb) == 0) {
+        DrawFocusMark(hps, RECTL{area.xLeft, area.yTop - ItemHeight(lb), area.xRight, area.yTop});
+    }
+}
+
 void Paint(ListBox& lb) {
     RECTL clip;
     HPS hps = WinBeginPaint(lb.hwnd, nullptr, &clip);
@@ -529,6 +581,7 @@ void Paint(ListBox& lb) {
          ++i, rowTop -= h) {
         PaintItem(lb, hps, i, RECTL{area.xLeft, rowTop - h, area.xRight, rowTop}, enabled);
     }
+    PaintEmptyFocus(lb, hps, area);
     GpiSetClipRect(hps, nullptr);
     WinEndPaint(hps);
 }
@@ -622,6 +675,9 @@ MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return 0;
         case WM_SETFOCUS:
             lb->focused = SHORT1FROMMP(mp2) != 0;
+            if (lb->focused) {
+                BringCursorIntoView(*lb);
+            }
             WinInvalidateRect(hwnd, nullptr, FALSE);
             NotifyOwner(hwnd, lb->focused ? LN_SETFOCUS : LN_KILLFOCUS);
             return 0;

@@ -8,6 +8,7 @@
 #include "controls/control.h"
 #include "controls/lists.h"
 #include "win/classes.h"
+#include "win/clipboard.h"
 
 namespace pm {
 
@@ -21,6 +22,9 @@ struct Mle {
     bool focused = false;
     std::string text;
     std::vector<std::string> lines;
+    std::vector<size_t> starts;    // where each line begins in text
+    size_t anchor = 0, caret = 0;  // the selection, as offsets in text
+    bool selecting = false;        // button 1 held, dragging a selection
     LONG first = 0;
     TextMetrics tm{};
     HWND vbar = NULLHANDLE;
@@ -62,8 +66,12 @@ LONG MaxFirst(const Mle& m) {
 
 // Breaks one paragraph (no line feeds) into lines no wider than width:
 // at the last space that fits, or inside a word too long for a line.
-void WrapParagraph(HPS hps, const std::string& p, LONG width, std::vector<std::string>* out) {
+void WrapParagraph(HPS hps, const std::string& p, size_t offset, LONG width, Mle& m) {
     size_t start = 0;
+    auto push = [&](size_t from, std::string line) {
+        m.starts.push_back(offset + from);
+        m.lines.push_back(std::move(line));
+    };
     while (true) {
         LONG used = 0;
         size_t end = start;
@@ -76,7 +84,7 @@ void WrapParagraph(HPS hps, const std::string& p, LONG width, std::vector<std::s
             ++end;
         }
         if (end >= p.size()) {
-            out->push_back(p.substr(start));
+            push(start, p.substr(start));
             return;
         }
         size_t space = p.rfind(' ', end);
@@ -90,7 +98,7 @@ void WrapParagraph(HPS hps, const std::string& p, LONG width, std::vector<std::s
         while (end > start && p[end - 1] == ' ') {
             --end;
         }
-        out->push_back(p.substr(start, end - start));
+        push(start, p.substr(start, end - start));
         while (next < p.size() && p[next] == ' ') {
             ++next;
         }
@@ -103,6 +111,7 @@ void WrapParagraph(HPS hps, const std::string& p, LONG width, std::vector<std::s
 
 void Rewrap(Mle& m) {
     m.lines.clear();
+    m.starts.clear();
     RECTL area = TextArea(m);
     LONG width = std::max<LONG>(area.xRight - area.xLeft - 2 * kTextMargin, 1);
     HPS hps = WinGetPS(m.hwnd);
@@ -112,8 +121,9 @@ void Rewrap(Mle& m) {
         std::string paragraph =
             m.text.substr(start, feed == std::string::npos ? std::string::npos : feed - start);
         if (m.wordWrap) {
-            WrapParagraph(hps, paragraph, width, &m.lines);
+            WrapParagraph(hps, paragraph, start, width, m);
         } else {
+            m.starts.push_back(start);
             m.lines.push_back(paragraph);
         }
         if (feed == std::string::npos) {
@@ -167,6 +177,87 @@ void ScrollTo(Mle& m, LONG first) {
 void VScroll(Mle& m, MPARAM mp2) {
     ScrollTo(m,
              ScrollTarget(m.first, 1, PageLines(m), SHORT2FROMMP(mp2), SHORT(SHORT1FROMMP(mp2))));
+}
+
+// ---- Selection and the clipboard ------------------------------------------------
+
+size_t SelMin(const Mle& m) {
+    return std::min(m.anchor, m.caret);
+}
+size_t SelMax(const Mle& m) {
+    return std::max(m.anchor, m.caret);
+}
+
+// The offset in the text nearest to a point of the window.
+size_t OffsetAt(const Mle& m, LONG x, LONG y) {
+    RECTL area = TextArea(m);
+    LONG row =
+        std::clamp<LONG>(m.first + (area.yTop - 1 - y) / m.tm.lineHeight, 0, LineCount(m) - 1);
+    const std::string& line = m.lines[row];
+    HPS hps = WinGetPS(m.hwnd);
+    LONG offset = x - area.xLeft - kTextMargin;
+    size_t best = 0;
+    LONG bestDistance = std::abs(offset);
+    for (size_t i = 1; i <= line.size(); ++i) {
+        LONG distance = std::abs(GpiQueryTextWidth(hps, LONG(i), line.c_str()) - offset);
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    WinReleasePS(hps);
+    return m.starts[row] + best;
+}
+
+void Select(Mle& m, size_t anchor, size_t caret) {
+    m.anchor = std::min(anchor, m.text.size());
+    m.caret = std::min(caret, m.text.size());
+    WinInvalidateRect(m.hwnd, nullptr, FALSE);
+}
+
+bool IsWordCharacter(char c) {
+    return c != ' ' && c != '\n' && c != '\t';
+}
+
+void SelectWordAt(Mle& m, size_t at) {
+    size_t from = at, to = at;
+    while (from > 0 && IsWordCharacter(m.text[from - 1])) {
+        --from;
+    }
+    while (to < m.text.size() && IsWordCharacter(m.text[to])) {
+        ++to;
+    }
+    Select(m, from, to);
+}
+
+// Copy takes the selection, or the whole text when nothing is selected, so
+// that a keyboard user can copy a read-only field too. Cut and paste work
+// only where the text may change; a paste goes to the end, as typing does.
+bool ClipboardCommand(Mle& m, ClipboardKey key) {
+    bool selected = SelMin(m) < SelMax(m);
+    std::string chosen = selected ? m.text.substr(SelMin(m), SelMax(m) - SelMin(m)) : m.text;
+    switch (key) {
+        case ClipboardKey::Copy:
+            CopyText(chosen);
+            return true;
+        case ClipboardKey::Cut:
+            if (!m.readOnly) {
+                CopyText(chosen);
+                std::string rest = selected ? m.text.substr(0, SelMin(m)) + m.text.substr(SelMax(m))
+                                            : std::string();
+                WinSetWindowText(m.hwnd, rest.c_str());
+            }
+            return true;
+        case ClipboardKey::Paste:
+            if (!m.readOnly) {
+                WinSetWindowText(m.hwnd, (m.text + PasteText()).c_str());
+                ScrollTo(m, MaxFirst(m));
+            }
+            return true;
+        case ClipboardKey::None:
+            break;
+    }
+    return false;
 }
 
 // ---- Editing ------------------------------------------------------------------------
@@ -230,6 +321,9 @@ bool Key(Mle& m, USHORT flags, char ch, USHORT vk) {
     if (flags & KC_KEYUP) {
         return false;
     }
+    if (ClipboardCommand(m, ClipboardKeyOf(flags, static_cast<unsigned char>(ch), vk))) {
+        return true;
+    }
     if ((flags & KC_VIRTUALKEY) && !(flags & KC_ALT) && ScrollKey(m, vk)) {
         return true;
     }
@@ -247,6 +341,23 @@ bool Key(Mle& m, USHORT flags, char ch, USHORT vk) {
 }
 
 // ---- Painting -----------------------------------------------------------------------
+
+// The selected part of one line, as a band behind its characters.
+void PaintSelection(const Mle& m, HPS hps, LONG i, const POINTL& at) {
+    size_t lineStart = m.starts[i], lineEnd = lineStart + m.lines[i].size();
+    size_t from = std::max(SelMin(m), lineStart), to = std::min(SelMax(m), lineEnd);
+    if (from >= to) {
+        return;
+    }
+    const std::string& line = m.lines[i];
+    LONG left = at.x + GpiQueryTextWidth(hps, LONG(from - lineStart), line.c_str());
+    LONG right = at.x + GpiQueryTextWidth(hps, LONG(to - lineStart), line.c_str());
+    RECTL band{left, at.y - m.tm.descender, right, at.y - m.tm.descender + m.tm.lineHeight};
+    WinFillRect(hps, &band, SYSCLR_HILITEBACKGROUND);
+    GpiSetColor(hps, SYSCLR_HILITEFOREGROUND);
+    POINTL textAt{left, at.y};
+    GpiCharStringAt(hps, &textAt, LONG(to - from), const_cast<char*>(&line[from - lineStart]));
+}
 
 // An editable field shows the caret at the end of its text; a read-only one,
 // which has no caret, a focus mark round its text.
@@ -277,14 +388,16 @@ void Paint(Mle& m) {
     RECTL area = TextArea(m);
     WinFillRect(hps, &area, SYSCLR_WINDOW);
     GpiSetClipRect(hps, &area);
-    GpiSetColor(hps, DrawsEnabled(m.hwnd) ? SYSCLR_WINDOWTEXT : SYSCLR_DISABLEDTEXT);
     LONG h = m.tm.lineHeight;
     // Whole lines only: a line cut at the bottom would look like the last one.
     LONG end = std::min(LineCount(m), m.first + PageLines(m));
     LONG rowTop = area.yTop;
+    LONG colour = DrawsEnabled(m.hwnd) ? SYSCLR_WINDOWTEXT : SYSCLR_DISABLEDTEXT;
     for (LONG i = m.first; i < end; ++i, rowTop -= h) {
         POINTL at{area.xLeft + kTextMargin, rowTop - h + m.tm.descender};
+        GpiSetColor(hps, colour);
         GpiCharStringAt(hps, &at, LONG(m.lines[i].size()), &m.lines[i][0]);
+        PaintSelection(m, hps, i, at);
     }
     GpiSetClipRect(hps, nullptr);
     if (m.focused) {
@@ -323,6 +436,17 @@ void Create(HWND hwnd) {
     Relayout(AttachState(hwnd, std::move(m)));
 }
 
+// A press starts a selection there; dragging extends it.
+void ButtonDown(Mle& m, LONG x, LONG y) {
+    if (WinQueryFocus(HWND_DESKTOP) != m.hwnd) {
+        WinSetFocus(HWND_DESKTOP, m.hwnd);
+    }
+    size_t at = OffsetAt(m, x, y);
+    Select(m, at, at);
+    m.selecting = true;
+    WinSetCapture(HWND_DESKTOP, m.hwnd);
+}
+
 MRESULT EXPENTRY MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Mle* m = StateOf<Mle>(hwnd);
     if (msg == WM_CREATE) {
@@ -341,6 +465,7 @@ MRESULT EXPENTRY MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return 0;
         case WM_SETWINDOWPARAMS:
             m->text = QueryWindowTextString(hwnd);
+            m->anchor = m->caret = 0;
             Relayout(*m);
             return MRFROMLONG(TRUE);
         case WM_SIZE:
@@ -354,12 +479,25 @@ MRESULT EXPENTRY MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             WinInvalidateRect(hwnd, nullptr, FALSE);
             return 0;
         case WM_BUTTON1DOWN:
-            if (WinQueryFocus(HWND_DESKTOP) != hwnd) {
-                WinSetFocus(HWND_DESKTOP, hwnd);
+            ButtonDown(*m, SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1)));
+            return MRFROMLONG(TRUE);
+        case WM_MOUSEMOVE:
+            if (m->selecting) {
+                Select(*m, m->anchor,
+                       OffsetAt(*m, SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1))));
             }
             return MRFROMLONG(TRUE);
         case WM_BUTTON1UP:
+            if (m->selecting) {
+                m->selecting = false;
+                WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+            }
+            return MRFROMLONG(TRUE);
+        case WM_CAPTURECHANGED:
+            m->selecting = false;
+            return 0;
         case WM_BUTTON1DBLCLK:
+            SelectWordAt(*m, OffsetAt(*m, SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1))));
             return MRFROMLONG(TRUE);
         case WM_MOUSEWHEEL:
             ScrollTo(*m, m->first - SHORT(SHORT1FROMMP(mp2)) * kWheelLines);

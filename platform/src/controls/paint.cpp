@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 namespace pm {
@@ -34,6 +35,15 @@ std::string QueryWindowTextString(HWND hwnd) {
     std::vector<char> buffer(static_cast<size_t>(WinQueryWindowTextLength(hwnd)) + 1, '\0');
     WinQueryWindowText(hwnd, static_cast<LONG>(buffer.size()), buffer.data());
     return buffer.data();
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 RECTL Shrink(RECTL r, LONG by) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "pm/gpi.h"
 #include "pm/win.h"
@@ -20,6 +21,8 @@ MnemonicText ParseMnemonic(const std::string& text);
 bool MatchesMnemonic(const std::string& text, char ch);
 
 std::string QueryWindowTextString(HWND hwnd);
+// A text's lines, as the line feeds in it divide it.
+std::vector<std::string> SplitLines(const std::string& text);
 
 RECTL Shrink(RECTL r, LONG by);
 bool PointIn(const RECTL& r, LONG x, LONG y);

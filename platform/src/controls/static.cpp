@@ -1,5 +1,4 @@
 // Static text: one or more lines of text on the dialog grey.
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,15 +12,6 @@ namespace {
 
 ULONG Style(HWND hwnd) {
     return WinQueryWindowULong(hwnd, QWL_STYLE);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 MnemonicText Shown(HWND hwnd, const std::string& line) {
@@ -60,7 +50,7 @@ LONG FirstBaseline(HPS hps, const RECTL& r, ULONG style, LONG count) {
 
 void PaintText(HWND hwnd, HPS hps, const RECTL& r, ULONG style) {
     LONG colour = DrawsEnabled(hwnd) ? CLR_BLACK : SYSCLR_DISABLEDTEXT;
-    std::vector<std::string> lines = Lines(QueryWindowTextString(hwnd));
+    std::vector<std::string> lines = SplitLines(QueryWindowTextString(hwnd));
     FONTMETRICS fm{};
     GpiQueryFontMetrics(hps, sizeof fm, &fm);
     LONG baseline = FirstBaseline(hps, r, style, static_cast<LONG>(lines.size()));

@@ -54,6 +54,11 @@ RECTL Placement(HWND hwndParent, const RECTL& r, bool centre) {
     LONG cx = r.xRight - r.xLeft, cy = r.yTop - r.yBottom;
     LONG x = parent.xLeft + (parent.xRight - parent.xLeft - cx) / 2;
     LONG y = parent.yBottom + (parent.yTop - parent.yBottom - cy) / 2;
+    // One that does not fit keeps its title bar and its top left corner on
+    // the parent: what is cut off is on the right and below, where Move can
+    // bring it into view.
+    x = std::max(x, parent.xLeft);
+    y = std::min(y, parent.yTop - cy);
     return {x, y, x + cx, y + cy};
 }
 

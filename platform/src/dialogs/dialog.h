@@ -47,4 +47,8 @@ struct DialogUnits {
 };
 DialogUnits QueryDialogUnits();
 
+// Before the window system starts: widens and heightens a desktop size to
+// hold the largest dialog among the program's resources.
+void GrowDesktopForDialogs(int* width, int* height);
+
 }  // namespace pm

@@ -1,8 +1,11 @@
 // The dialog manager: what every dialog does with the messages its own
 // procedure leaves, above all the keyboard.
 #include <cctype>
+#include <string>
 
+#include "controls/paint.h"
 #include "dialogs/dialog.h"
+#include "win/clipboard.h"
 
 namespace pm {
 
@@ -169,16 +172,42 @@ bool HandleVirtualKey(const Dialog& d, USHORT vk, USHORT flags) {
         case VK_ENTER:
             return PressDefault(d);
         case VK_ESC:
+            // Shift+Esc belongs to the frame: it opens the system menu.
+            if (flags & KC_SHIFT) {
+                return false;
+            }
             PostCancel(d.hwnd);
             return true;
     }
     return false;
 }
 
+// The dialog's static texts, one a line in template order and without
+// their "~" marks: what a copy takes where the focus has nothing to copy.
+std::string StaticTexts(const Dialog& d) {
+    std::string texts;
+    for (HWND item : d.items) {
+        bool text = (DialogCode(item) & DLGC_STATIC) && (Style(item) & 0x000F) == SS_TEXT;
+        if (!text || !(Style(item) & WS_VISIBLE)) {
+            continue;
+        }
+        std::string shown = QueryWindowTextString(item);
+        if (Style(item) & DT_MNEMONIC) {
+            shown = ParseMnemonic(shown).shown;
+        }
+        texts += (texts.empty() ? "" : "\n") + shown;
+    }
+    return texts;
+}
+
 bool HandleKey(const Dialog& d, MPARAM mp1, MPARAM mp2) {
     USHORT flags = SHORT1FROMMP(mp1);
     if (flags & KC_KEYUP) {
         return false;
+    }
+    if (ClipboardKeyOf(flags, CHAR1FROMMP(mp2), SHORT2FROMMP(mp2)) == ClipboardKey::Copy) {
+        CopyText(StaticTexts(d));
+        return true;
     }
     if ((flags & KC_VIRTUALKEY) && HandleVirtualKey(d, SHORT2FROMMP(mp2), flags)) {
         return true;

@@ -1,12 +1,16 @@
 // The message box: a small modal dialog with an icon, a text, a caption and
 // one of the standard sets of buttons, built as a template of its own size.
 #include <algorithm>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "controls/paint.h"
 #include "dialogs/dialog.h"
+#include "frame/frame.h"
 #include "pm/gpi.h"
+#include "win/clipboard.h"
 
 namespace pm {
 
@@ -19,6 +23,7 @@ constexpr SHORT kLineCy = 8;
 constexpr SHORT kIconCy = 16;  // two lines of text
 constexpr ULONG kTextId = 10;
 constexpr ULONG kIconId = 11;
+constexpr ULONG kFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
 
 struct Button {
     const char* text;
@@ -110,6 +115,38 @@ std::string Wrapped(const std::string& text) {
     return out;
 }
 
+// The box's height in pixels for a body of this many dialog units: the
+// template's part, then the title row and border above it.
+LONG BoxHeight(SHORT bodyCy) {
+    DialogUnits u = QueryDialogUnits();
+    LONG templateCy = (3 * kBorder + kButtonCy + bodyCy) * u.maxBaselineExt / 8;
+    return templateCy + TitleBarHeight(HWND_DESKTOP) + FrameBorderWidth(kFrameFlags);
+}
+
+// A text too long for the desktop keeps the lines that fit and ends with
+// one that says how many were left out; the box then fits on the desktop.
+std::string CutToDesktop(const std::string& text) {
+    std::vector<std::string> lines = SplitLines(text);
+    LONG desktop = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    size_t fit = lines.size();
+    auto bodyCy = [](size_t lines) {
+        return std::max<SHORT>(static_cast<SHORT>(lines * kLineCy), kIconCy);
+    };
+    while (fit > 1 && BoxHeight(bodyCy(fit)) > desktop) {
+        --fit;
+    }
+    if (fit == lines.size()) {
+        return text;
+    }
+    size_t kept = fit - 1;
+    size_t left = lines.size() - kept;
+    std::string out;
+    for (size_t i = 0; i < kept; ++i) {
+        out += lines[i] + "\n";
+    }
+    return out + "... and " + std::to_string(left) + (left == 1 ? " more line" : " more lines");
+}
+
 struct TextExtent {
     SHORT cx;  // dialog units
     SHORT lines;
@@ -147,6 +184,7 @@ SHORT IconWidth() {
 }
 
 struct MessageBoxTemplate {
+    std::string message;  // as given, whole: what Ctrl+C copies
     std::string text;
     std::string icon;
     std::vector<DLGITEM> items;
@@ -173,7 +211,8 @@ void AddButtons(MessageBoxTemplate& m, ULONG style, SHORT cx) {
 }
 
 void Build(MessageBoxTemplate& m, PCSZ text, PCSZ caption, ULONG id, ULONG style) {
-    m.text = Wrapped(text);
+    m.message = text;
+    m.text = CutToDesktop(Wrapped(text));
     TextExtent extent = Measure(m.text);
     m.icon = IconText(style);
     SHORT iconCx = m.icon.empty() ? 0 : IconWidth();
@@ -188,8 +227,7 @@ void Build(MessageBoxTemplate& m, PCSZ text, PCSZ caption, ULONG id, ULONG style
     SHORT cy = textY + bodyCy + kBorder;
     m.items = {
         {WC_FRAME, caption, id, 0, 0, cx, cy,
-         FS_DLGBORDER | WS_CLIPSIBLINGS | WS_SAVEBITS | WS_VISIBLE,
-         FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER},
+         FS_DLGBORDER | WS_CLIPSIBLINGS | WS_SAVEBITS | WS_VISIBLE, kFrameFlags},
         {WC_STATIC, m.text.c_str(), kTextId, textX, static_cast<SHORT>(textY + bodyCy - textCy),
          static_cast<SHORT>(cx - textX - kBorder), textCy,
          WS_VISIBLE | WS_GROUP | SS_TEXT | DT_LEFT, 0},
@@ -233,9 +271,26 @@ ULONG EscapeResult(HWND hwnd) {
     return buttons.size() == 1 ? WinQueryWindowUShort(buttons[0], QWS_ID) : 0;
 }
 
+// The whole message of each open box, for Ctrl+C and Ctrl+Insert.
+std::map<HWND, std::string>& Messages() {
+    static std::map<HWND, std::string> messages;
+    return messages;
+}
+
 MRESULT EXPENTRY MessageBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
+        case WM_CHAR:
+            if (ClipboardKeyOf(SHORT1FROMMP(mp1), CHAR1FROMMP(mp2), SHORT2FROMMP(mp2)) ==
+                ClipboardKey::Copy) {
+                CopyText(Messages()[hwnd]);
+                return MRFROMLONG(TRUE);
+            }
+            break;
+        case WM_DESTROY:
+            Messages().erase(hwnd);
+            break;
         case WM_INITDLG:
+            Messages()[hwnd] = static_cast<const MessageBoxTemplate*>(PVOIDFROMMP(mp2))->message;
             if (HWND button = DefaultButton(hwnd)) {
                 WinSetFocus(HWND_DESKTOP, button);
                 return MRFROMLONG(TRUE);
@@ -266,7 +321,7 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
     Build(m, pszText ? pszText : "", pszCaption ? pszCaption : "", idWindow, flStyle);
     ULONG result = RunDialogBox(hwndOwner, [&] {
         return CreateDialog(hwndParent ? hwndParent : HWND_DESKTOP, hwndOwner, MessageBoxProc,
-                            m.tmpl, nullptr, true);
+                            m.tmpl, &m, true);
     });
     return result == DID_ERROR ? MBID_ERROR : result;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gfx/surface.h"
@@ -22,6 +23,10 @@ struct InputEvent {
     int width = 0, height = 0;  // Resize: the new desktop size
 };
 
+// The host's two places for copied text: the clipboard that copy and paste
+// use, and the primary selection of X.
+enum class Selection { Clipboard, Primary };
+
 class Driver {
   public:
     virtual ~Driver() = default;
@@ -41,6 +46,14 @@ class Driver {
     virtual void setTitle(const std::string& title) = 0;
     // The program's icon, for the host's task bar; drivers without one ignore it.
     virtual void setIcon(const ICONTEMPLATE& /*icon*/) {}
+    // Hands a text (Latin-1) to the host's selection, for other programs to
+    // paste. False when the host has no such selection.
+    virtual bool setSelectionText(Selection /*which*/, const std::string& /*text*/) {
+        return false;
+    }
+    // The host selection's text, in Latin-1; nullopt when the host has no
+    // such selection, empty when it holds no text.
+    virtual std::optional<std::string> selectionText(Selection /*which*/) { return std::nullopt; }
 };
 
 // Chooses by PM_DRIVER ("x11", "sdl" or "headless"); otherwise the X11

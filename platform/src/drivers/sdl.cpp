@@ -10,6 +10,7 @@
 
 #include "drivers/latin1.h"
 #include "drivers/scale.h"
+#include "drivers/sdl_clipboard.h"
 #include "drivers/sdl_library.h"
 #include "drivers/xlib_errors.h"
 #include "pm/win.h"
@@ -111,6 +112,12 @@ class SdlDriver : public Driver {
 
     void setTitle(const std::string& title) override {
         sdl_.SDL_SetWindowTitle(window_, title.c_str());
+    }
+    bool setSelectionText(Selection which, const std::string& text) override {
+        return SdlSetSelectionText(sdl_, which, text);
+    }
+    std::optional<std::string> selectionText(Selection which) override {
+        return SdlSelectionText(sdl_, which);
     }
 
   private:

@@ -22,6 +22,10 @@ bool Load(SdlLibrary* sdl, std::string* error) {
     }
     PM_SDL_FUNCTIONS(PM_SDL_LOAD)
 #undef PM_SDL_LOAD
+#define PM_SDL_LOAD_OPTIONAL(name, symbol) \
+    sdl->name = reinterpret_cast<decltype(sdl->name)>(dlsym(handle, #symbol));
+    PM_SDL_OPTIONAL_FUNCTIONS(PM_SDL_LOAD_OPTIONAL)
+#undef PM_SDL_LOAD_OPTIONAL
     return true;
 }
 

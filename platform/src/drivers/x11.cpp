@@ -24,6 +24,7 @@
 #include "drivers/latin1.h"
 #include "drivers/scale.h"
 #include "drivers/x11_image.h"
+#include "drivers/x11_selections.h"
 #include "gfx/icon.h"
 
 namespace pm {
@@ -168,7 +169,8 @@ class X11Driver : public Driver {
           hostWidth_(layout.width * layout.scale),
           hostHeight_(layout.height * layout.scale),
           wakeFd_(wakeFd),
-          image_(c, SharedMemoryUsable(c)) {}
+          image_(c, SharedMemoryUsable(c)),
+          selections_(c) {}
     ~X11Driver() override;
 
     const char* name() const override { return "x11"; }
@@ -185,6 +187,14 @@ class X11Driver : public Driver {
     void wake() override;
     void setTitle(const std::string& title) override;
     void setIcon(const ICONTEMPLATE& icon) override;
+    bool setSelectionText(Selection which, const std::string& text) override {
+        selections_.set(window_, which, text);
+        return true;
+    }
+    std::optional<std::string> selectionText(Selection which) override {
+        return selections_.text(window_, which,
+                                [this](const xcb_generic_event_t* e) { translate(e); });
+    }
 
   private:
     void sendIcon();
@@ -228,6 +238,7 @@ class X11Driver : public Driver {
     bool firstFrameShown_ = false;        // the server has shown it: the icon may follow
     const ICONTEMPLATE* icon_ = nullptr;  // waiting for the first frame
     HostImage image_;
+    X11Selections selections_;
     std::deque<InputEvent> pending_;
     static constexpr std::chrono::milliseconds kReadInterval{10};
     std::chrono::steady_clock::time_point lastRead_;
@@ -487,6 +498,11 @@ void X11Driver::translate(const xcb_generic_event_t* e) {
             break;
         case XCB_CLIENT_MESSAGE:
             clientMessage(*reinterpret_cast<const xcb_client_message_event_t*>(e));
+            break;
+        case XCB_SELECTION_REQUEST:
+        case XCB_SELECTION_CLEAR:
+        case XCB_SELECTION_NOTIFY:
+            selections_.handle(e);
             break;
         default:
             // The keymap changed: a new keyboard, or keys given new symbols.

@@ -317,21 +317,38 @@ MRESULT SysCommand(HWND hwnd, FrameData& fd, USHORT command) {
         case SC_RESTORE:
             SetState(hwnd, fd, FrameState::Normal);
             break;
+        case SC_MOVE:
+            if (HWND titlebar = WinWindowFromID(hwnd, FID_TITLEBAR); titlebar) {
+                WinSendMsg(titlebar, TBM_TRACKMOVE, 0, 0);
+            }
+            break;
     }
     return 0;
 }
 
-// Keys the client and the controls left: Alt+Space opens the system menu,
-// the menu bar takes Alt+letter and F10.
+bool IsSystemMenuKey(USHORT fs, MPARAM mp2) {
+    USHORT vk = (fs & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
+    bool space = CHAR1FROMMP(mp2) == ' ' || vk == VK_SPACE;
+    // Window managers take Alt+Space for their own menu; Shift+Esc is free.
+    return ((fs & KC_ALT) && space) || ((fs & KC_SHIFT) && vk == VK_ESC);
+}
+
+// Keys the client and the controls left: Alt+Space and Shift+Esc open the
+// system menu, Alt+F7 is its Move (also for frames without one), the menu
+// bar takes Alt+letter and F10.
 bool FrameKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     USHORT fs = SHORT1FROMMP(mp1);
     if (fs & KC_KEYUP) {
         return false;
     }
-    bool space = CHAR1FROMMP(mp2) == ' ' || SHORT2FROMMP(mp2) == VK_SPACE;
     HWND sysmenu = WinWindowFromID(hwnd, FID_SYSMENU);
-    if ((fs & KC_ALT) && space && sysmenu) {
+    if (IsSystemMenuKey(fs, mp2) && sysmenu) {
         WinSendMsg(sysmenu, MM_STARTMENUMODE, MPFROMLONG(0), MPFROMLONG(TRUE));
+        return true;
+    }
+    if ((fs & KC_ALT) && (fs & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_F7 &&
+        QueryFrameState(hwnd) != FrameState::Maximized) {
+        SysCommand(hwnd, *StateOf<FrameData>(hwnd), SC_MOVE);
         return true;
     }
     HWND menu = WinWindowFromID(hwnd, FID_MENU);
@@ -466,7 +483,15 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 extern const ClassDescriptor kFrameClass = {WC_FRAME, FrameWndProc, 0, 4};
 
 LONG TitleBarHeight(HWND hwnd) {
-    return FontHeight(hwnd) + 6;
+    return TitleBarHeightFor(FontHeight(hwnd));
+}
+
+LONG TitleBarHeightFor(LONG fontHeight) {
+    return fontHeight + 6;
+}
+
+LONG FrameBorderWidth(ULONG flCreateFlags) {
+    return BorderWidth(flCreateFlags);
 }
 
 LONG MenuBarHeight(HWND hwnd) {

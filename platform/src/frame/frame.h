@@ -21,6 +21,7 @@ enum : ULONG {
     MM_SETHILITE,           // drop-down: mp1 item index or -1
     MM_QUERYHILITE,         // drop-down: result the highlighted index or -1
     MM_ITEMFROMPOINT,       // drop-down: mp1 MPFROM2SHORT(x, y); result index or -1
+    TBM_TRACKMOVE,          // title bar: move the frame by keys and pointer until ended
 };
 
 enum class FrameState { Normal, Minimized, Maximized };
@@ -32,6 +33,10 @@ enum class FrameState { Normal, Minimized, Maximized };
 
 // Heights of the title bar row and of the menu bar, from the system font.
 LONG TitleBarHeight(HWND hwnd);
+// The title bar's height for a font of this maximum baseline extent.
+LONG TitleBarHeightFor(LONG fontHeight);
+// The width of the border that these FCF_* flags give a frame.
+LONG FrameBorderWidth(ULONG flCreateFlags);
 LONG MenuBarHeight(HWND hwnd);
 
 // Places the frame's parts and client for its current size.

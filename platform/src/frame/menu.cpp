@@ -101,7 +101,8 @@ void RefreshSystemItems(MenuData& d) {
     for (MenuItem& item : d.items[0].submenu) {
         bool off = (item.id == SC_RESTORE && state == FrameState::Normal) ||
                    (item.id == SC_MINIMIZE && state == FrameState::Minimized) ||
-                   (item.id == SC_MAXIMIZE && state == FrameState::Maximized);
+                   (item.id == SC_MAXIMIZE && state == FrameState::Maximized) ||
+                   (item.id == SC_MOVE && state == FrameState::Maximized);
         item.attribute = off ? item.attribute | MIA_DISABLED : item.attribute & ~MIA_DISABLED;
     }
 }

@@ -118,6 +118,10 @@ HWND CreateSystemMenu(HWND hwndFrame, ULONG flCreateFlags) {
     if (flCreateFlags & FCF_MINMAX) {
         items.push_back({"~Restore", SC_RESTORE, MIS_TEXT, 0, nullptr});
     }
+    // What has a title bar can be moved, by the keyboard too.
+    if (flCreateFlags & FCF_TITLEBAR) {
+        items.push_back({"~Move", SC_MOVE, MIS_TEXT, 0, nullptr});
+    }
     if (flCreateFlags & FCF_MINBUTTON) {
         items.push_back({"Mi~nimize", SC_MINIMIZE, MIS_TEXT, 0, nullptr});
     }

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <utility>
 
+#include "kernel/resourcelist.h"
 #include "pm/dos.h"
 
 namespace {
@@ -104,6 +105,17 @@ const RESOURCE* PmFindResource(ULONG idType, ULONG idName) {
     std::lock_guard<std::recursive_mutex> lock(TableMutex());
     auto found = Table().find({idType, idName});
     return found == Table().end() ? nullptr : &found->second;
+}
+
+std::vector<const RESOURCE*> PmResourcesOfType(ULONG idType) {
+    std::lock_guard<std::recursive_mutex> lock(TableMutex());
+    std::vector<const RESOURCE*> found;
+    for (const auto& [key, resource] : Table()) {
+        if (key.first == idType) {
+            found.push_back(&resource);
+        }
+    }
+    return found;
 }
 
 APIRET DosGetResource(HMODULE hmod, ULONG idType, ULONG idName, PPVOID ppb) {

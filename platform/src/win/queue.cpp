@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "dialogs/dialog.h"
 #include "drivers/scale.h"
 #include "win/classes.h"
 #include "win/core.h"
@@ -255,6 +256,9 @@ HAB WinInitialize(ULONG) {
     if (!ScaleFromEnvironment(&scale, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return NULLHANDLE;
+    }
+    if (!desktop || !*desktop) {
+        GrowDesktopForDialogs(&width, &height);
     }
     c.driver = CreateDriver(&width, &height, scale, &error);
     if (!c.driver) {
