@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,49 +110,75 @@ class Weston {
     pid_t pid_ = -1;
 };
 
-TEST(Weston, ShowsTheWindowWithWaylandAlone) {
-    XServer x;
-    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-    // The pointer away from weston's output, so that no cursor covers the window.
-    EXPECT_EQ(Xdotool(x.display(), {"mousemove", "1020", "760"}).status, 0);
-    Weston weston(x.display());
-    ASSERT_TRUE(weston.Ready()) << "weston did not start";
+// Xvfb with weston in it, and a folder with drive C: for the program.
+class OnWeston : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(x_.display().empty()) << "Xvfb did not start";
+        // The pointer away from weston's output, so that no cursor covers the window.
+        EXPECT_EQ(Xdotool(x_.display(), {"mousemove", "1020", "760"}).status, 0);
+        weston_ = std::make_unique<Weston>(x_.display());
+        ASSERT_TRUE(weston_->Ready()) << "weston did not start";
+        fs::create_directory(dir_ / "c");
+    }
 
-    TempDir dir("vokwayland");
-    fs::create_directory(dir / "c");
-    std::string headlessShot = dir / "headless.png";
-    WriteFile(dir / "headless.txt",
+    // The program's environment: only WAYLAND_DISPLAY leads to a display.
+    std::vector<std::string> Environment(const std::string& script) const {
+        return {"PM_DRIVES=c=" + dir_ / "c",
+                "PM_SCALE=1",
+                "DISPLAY",
+                "PM_DRIVER",
+                "PM_FONT",
+                "PM_FONTSIZE",
+                "PM_DESKTOP",
+                "PM_SCRIPT=" + script,
+                "WAYLAND_DISPLAY=vok-test",
+                "XDG_RUNTIME_DIR=" + weston_->runtime()};
+    }
+
+    XServer x_;
+    std::unique_ptr<Weston> weston_;
+    TempDir dir_{"vokwayland"};
+};
+
+TEST_F(OnWeston, ShowsTheWindowWithWaylandAlone) {
+    std::string headlessShot = dir_ / "headless.png";
+    WriteFile(dir_ / "headless.txt",
               std::string(kSteps) + "screenshot " + headlessShot + "\nkey Esc\nkey Alt+F\nkey e\n");
-    std::vector<std::string> common = {"PM_DRIVES=c=" + dir / "c",
-                                       "PM_SCALE=1",
-                                       "DISPLAY",
-                                       "PM_FONT",
-                                       "PM_FONTSIZE",
-                                       "PM_DESKTOP"};
-    std::vector<std::string> headless = common;
-    headless.insert(headless.end(),
-                    {"PM_DRIVER=headless", "PM_SCRIPT=" + dir / "headless.txt", "WAYLAND_DISPLAY"});
-    ProgramRun run = RunProgram({VOKINST_PATH}, headless, dir.path());
+    std::vector<std::string> headless = Environment(dir_ / "headless.txt");
+    headless.insert(headless.end(), {"PM_DRIVER=headless", "WAYLAND_DISPLAY"});
+    ProgramRun run = RunProgram({VOKINST_PATH}, headless, dir_.path());
     ASSERT_EQ(run.status, 0) << run.output;
     WindowPixels expected;
     ASSERT_TRUE(ReadPng(headlessShot, &expected));
 
     // Held open until the test has seen it.
-    WriteFile(dir / "wayland.txt", std::string(kSteps) + "sleep 60000\n");
-    std::vector<std::string> wayland = common;
-    wayland.insert(wayland.end(),
-                   {"PM_DRIVER", "PM_SCRIPT=" + dir / "wayland.txt", "WAYLAND_DISPLAY=vok-test",
-                    "XDG_RUNTIME_DIR=" + weston.runtime()});
-    pid_t program = StartProgram({VOKINST_PATH}, wayland, dir.path());
+    WriteFile(dir_ / "wayland.txt", std::string(kSteps) + "sleep 60000\n");
+    pid_t program = StartProgram({VOKINST_PATH}, Environment(dir_ / "wayland.txt"), dir_.path());
     bool shown = false;
     WindowPixels screen;
     for (int tries = 0; tries < 100 && !shown; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        shown = ReadScreen(x.display(), &screen) && Shows(screen, expected);
+        shown = ReadScreen(x_.display(), &screen) && Shows(screen, expected);
     }
     kill(program, SIGTERM);
     WaitForExit(program);
-    EXPECT_TRUE(shown) << "weston's output never showed the headless desktop; see " << weston.log();
+    EXPECT_TRUE(shown) << "weston's output never showed the headless desktop; see "
+                       << weston_->log();
 }
 
+// SDL2 without its renderer has no surface for a Wayland window: the program
+// must say so and stop, not run with nothing to see. The variable overrides
+// what the driver chooses, as a user's setting would.
+TEST_F(OnWeston, AWindowThatCannotBeDrawnIntoStopsTheStart) {
+    WriteFile(dir_ / "session.txt", std::string(kSteps));
+    std::vector<std::string> env = Environment(dir_ / "session.txt");
+    env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
+    ProgramRun run = RunProgram({VOKINST_PATH}, env, dir_.path());
+    EXPECT_EQ(run.status, 3) << run.output;
+    EXPECT_NE(run.output.find("no display: cannot open the X display (no DISPLAY); and SDL2 gives "
+                              "no surface to draw into for its window on wayland\n"),
+              std::string::npos)
+        << run.output;
+}
 }  // namespace

@@ -440,8 +440,9 @@ std::unique_ptr<Driver> CreateSdlDriver(int* width, int* height, int scale, std:
     }
     NoBusLaunch bus;
     auto fail = [error, sdl](const std::string& what) -> std::unique_ptr<Driver> {
+        const char* why = sdl->SDL_GetError();
         if (error) {
-            *error = what + ": " + sdl->SDL_GetError();
+            *error = why && *why ? what + ": " + why : what;
         }
         sdl->SDL_Quit();
         return nullptr;
@@ -464,9 +465,9 @@ std::unique_ptr<Driver> CreateSdlDriver(int* width, int* height, int scale, std:
         return fail("cannot open an SDL2 window");
     }
     // A window that cannot be drawn into would stay empty without a word.
+    // SDL_Quit takes the window with it.
     if (!sdl->SDL_GetWindowSurface(window)) {
-        sdl->SDL_DestroyWindow(window);
-        return fail(std::string("cannot draw into an SDL2 window on ") +
+        return fail(std::string("SDL2 gives no surface to draw into for its window on ") +
                     sdl->SDL_GetCurrentVideoDriver());
     }
     sdl->SDL_StartTextInput();
