@@ -19,6 +19,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TARGET = "D:\\"
@@ -26,7 +27,7 @@ TITLE = "VOK Installer - Beta 1"
 WELCOME = "Welcome to the VOK software installer"
 HELPERS = ["vok_core_bench", "vok-xstart", "vok-run", "vok-floor-x", "vok-floor-xcb",
            "vok-floor-sdl", "vok-installing", "vok-merge", "vok-nosync", "vok-methods",
-           "unzip_exe"]
+           "unzip_exe", "vok-extract-floor"]
 DEPS = ["libbenchmark-dev", "libxdamage-dev", "yad", "zenity", "xvfb", "x11-utils", "unzip",
         "valgrind", "strace", "dpkg-dev", "p7zip-full"]
 
@@ -74,6 +75,18 @@ def build_bench_tree():
     sh(["cmake", "--build", build, f"-j{min(os.cpu_count(), 6)}", "--target"] + HELPERS,
        stdout=subprocess.DEVNULL)
     return build
+
+
+def build_static_tree():
+    """unzip.exe as the build makes it by default: one static program with
+    its libraries and the C library in it, the one the package is held
+    against."""
+    build = os.path.join(ROOT, "build-bench-static")
+    sh(["cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DVOK_TESTS=OFF"],
+       stdout=subprocess.DEVNULL)
+    sh(["cmake", "--build", build, f"-j{min(os.cpu_count(), 6)}", "--target", "unzip_exe"],
+       stdout=subprocess.DEVNULL)
+    return os.path.join(build, "bin", "unzip.exe")
 
 
 # ---- The machine ---------------------------------------------------------------
@@ -180,6 +193,23 @@ class Fixtures:
                               "archives": archives_of(script)}
         return self.made[key]
 
+    def stress(self, kind):
+        """An archive of bench/make_stress.py ("many" or "big") in a folder of
+        its own, which is drive D: of the runs on it."""
+        key = f"stress-{kind}"
+        if key not in self.made:
+            folder = os.path.join(self.bench.work, key)
+            os.makedirs(folder)
+            archive = os.path.join(folder, kind + ".zip")
+            sh([sys.executable, os.path.join(ROOT, "bench", "make_stress.py"), kind, archive])
+            unpacked = os.path.join(folder, "unpacked")
+            with zipfile.ZipFile(archive) as z:
+                z.extractall(unpacked)
+                files = sum(1 for i in z.infolist() if not i.is_dir())
+            self.made[key] = {"folder": folder, "archive": archive, "name": kind + ".zip",
+                              "unpacked": unpacked, "files": files}
+        return self.made[key]
+
     def config(self, lines):
         key = f"config{lines}"
         if key not in self.made:
@@ -270,11 +300,15 @@ def boot_drive(bench, name, lines):
     return c
 
 
-def slow_extractor(box):
+def slow_extractor(bench, box):
     """An unzip.exe that takes 3 s over the first archive and writes "start"
     and "end" to a FIFO around that; it lingers after "end", so that the
-    thread waiting for it wakes outside the span."""
-    path = os.path.join(box, "kit", "unzip.exe")
+    thread waiting for it wakes outside the span. It lies beside a copy of
+    the program, where the program looks for it; the copy is returned."""
+    os.makedirs(os.path.join(box, "bin"), exist_ok=True)
+    program = os.path.join(box, "bin", "vokinst")
+    shutil.copy(bench.package("vokinst"), program)
+    path = os.path.join(box, "bin", "unzip.exe")
     marks = os.path.join(box, "marks")
     open(path, "w").write(f"""#!/bin/sh
 if [ "$1" = vokrtlib.zip ]; then
@@ -287,7 +321,7 @@ exit 0
 """)
     os.chmod(path, 0o755)
     os.mkfifo(marks)
-    return marks
+    return marks, program
 
 
 # ---- Runs ------------------------------------------------------------------------
@@ -337,11 +371,18 @@ def driver_env(driver, extra=None):
     return env
 
 
-def vokinst_start(driver):
+def vokinst_start(driver, accessibility=None):
+    """accessibility: PM_ACCESSIBILITY for the run. "1" loads the bridge right
+    after the first frame, which is what is timed (memory and libraries are
+    sampled just after it, so they would count the bridge's loading); its
+    bus is not there, so it loads and gives up."""
     def spec(b):
         box = sandbox(b, b.fixtures.kit(12), "startup")
-        return xstart(b, [b.package("vokinst")], env=driver_env(driver, drive_env(box)),
-                      cwd=os.path.join(box, "kit"))
+        env = driver_env(driver, drive_env(box))
+        if accessibility:
+            env.update({"PM_ACCESSIBILITY": accessibility,
+                        "AT_SPI_BUS_ADDRESS": "unix:path=" + os.path.join(box, "no-bus")})
+        return xstart(b, [b.package("vokinst")], env=env, cwd=os.path.join(box, "kit"))
     return spec
 
 
@@ -407,6 +448,49 @@ def extractor_loop(n):
     return spec
 
 
+def fresh_folder(bench, name):
+    folder = os.path.join(bench.work, "fresh", name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    return folder
+
+
+def files_in(folder, stress):
+    files = sum(len(f) for _, _, f in os.walk(folder))
+    if files != stress["files"]:
+        raise SystemExit(f"extraction incomplete: {files} files in {folder}, "
+                         f"{stress['files']} expected")
+
+
+def stress_extraction(kind, how):
+    """One extraction of a stress archive into a fresh folder: by unzip.exe
+    (the package's or the static one), by the floor, by Info-ZIP, or cp -r
+    of the unpacked tree."""
+    def spec(b):
+        stress = b.fixtures.stress(kind)
+        fresh = fresh_folder(b, f"{how}-{kind}")
+        drives = {"PM_DRIVES": f"d={stress['folder']};e={fresh}", "PM_BOOTDRIVE": "d"}
+        argv = {
+            "package": [b.package("unzip.exe"), stress["name"], "-d", "e:\\"],
+            "static": [b.static_unzip, stress["name"], "-d", "e:\\"],
+            "floor": [b.tree("vok-extract-floor"), stress["archive"], fresh],
+            "infozip": ["unzip", "-qq", "-o", stress["archive"], "-d", fresh],
+            "cp": ["cp", "-r", stress["unpacked"], fresh],
+        }[how]
+        return timed(b, argv, env=drives, cwd=stress["folder"], check=lambda: files_in(fresh, stress))
+    return spec
+
+
+def static_extractor_loop(n):
+    def spec(b):
+        kit = b.fixtures.kit(n)
+        box = sandbox(b, kit, "static-extractor")
+        return timed(b, [b.static_unzip, "{}", "-d", TARGET], "--each", kit["list"],
+                     env=drive_env(box), cwd=os.path.join(box, "kit"),
+                     check=lambda: extracted(os.path.join(box, "drives", "d"), kit))
+    return spec
+
+
 def waiting(driver):
     """A script step waits for a window that never comes: 2 s of that wait."""
     def spec(b):
@@ -435,10 +519,10 @@ def extracting(driver):
     """The script is done and the Installing dialog waits for an extractor."""
     def spec(b):
         box = sandbox(b, b.fixtures.kit(12), "extracting")
-        marks = slow_extractor(box)
+        marks, program = slow_extractor(b, box)
         env = driver_env(driver, drive_env(box))
         env["PM_SCRIPT"] = b.fixtures.extracting_script
-        return timed(b, [b.package("vokinst")], "--marks", marks, "--settle", "300", "--file",
+        return timed(b, [program], "--marks", marks, "--settle", "300", "--file",
                      os.path.join(box, "drives", "c", "CONFIG.SYS"), "--stop-after", "200",
                      env=env, cwd=os.path.join(box, "kit"))
     return spec
@@ -537,11 +621,13 @@ def methods_rounds(b, _output):
 
 
 PACKAGE, TREE, DEBIAN, PYTHON = "package", "bench tree", "Debian", "Python"
+STATIC = "static unzip.exe"
 CONFIG_LINES = [10000, 100000, 1000000]
 
 RUNS = [
     Run("vokinst", "startup", PACKAGE, vokinst_start("default")),
     Run("vokinst-sdl", "startup", PACKAGE, vokinst_start("sdl")),
+    Run("vokinst-a11y", "startup", PACKAGE, vokinst_start("default", "1")),
     Run("floor-xcb", "startup", TREE,
         lambda b: xstart(b, [b.tree("vok-floor-xcb")])),
     Run("floor-x", "startup", TREE, lambda b: xstart(b, [b.tree("vok-floor-x")])),
@@ -562,6 +648,12 @@ RUNS = [
     Run("loop400", "install", DEBIAN, unzip_loop(400)),
     Run("extractor12", "install", PACKAGE, extractor_loop(12)),
     Run("extractor400", "install", PACKAGE, extractor_loop(400)),
+    Run("extractor100", "extract", PACKAGE, extractor_loop(100)),
+    Run("extractor100-static", "extract", STATIC, static_extractor_loop(100)),
+    *[Run(f"{how}-{kind}", "extract", build, stress_extraction(kind, how))
+      for kind in ("many", "big")
+      for how, build in (("package", PACKAGE), ("static", STATIC), ("floor", TREE),
+                         ("infozip", DEBIAN), ("cp", DEBIAN))],
     Run("ir-unzip", "counts", DEBIAN,
         callgrind(lambda b, archive, fresh: ["unzip", "-qq", "-o", archive, "-d", fresh]),
         once=True, parse=instructions),
@@ -667,6 +759,10 @@ def startup_figures():
         Figure(s, "  vokinst / bare xcb window", ratio(frame("vokinst"), frame("floor-xcb")), "×",
                goal=2.0),
         Figure(s, "  vokinst / xmessage", ratio(frame("vokinst"), frame("xmessage")), "×"),
+        Figure(s, "vokinst, PM_ACCESSIBILITY=1", frame("vokinst-a11y"), "ms",
+               "vokinst, default driver"),
+        Figure(s, "  with the accessibility bridge / without",
+               ratio(frame("vokinst-a11y"), frame("vokinst")), "×", goal=1.05),
         Figure(s, "vokinst, PM_DRIVER=sdl", frame("vokinst-sdl"), "ms",
                "Floor: bare SDL2 software window"),
         Figure(s, "  vokinst (sdl) / bare SDL2 window",
@@ -727,6 +823,31 @@ def install_figures():
         Figure(s, "Info-ZIP unzip (callgrind)", Value("ir-unzip", "instructions", 1e-6),
                "M instr."),
     ]
+    return rows
+
+
+def extract_figures():
+    s = "Extraction: the package's unzip.exe and the static one, 100 small archives"
+    rows = [
+        Figure(s, "Loop of the package's unzip.exe", wall("extractor100"), "ms",
+               "Loop of the static unzip.exe"),
+        Figure(s, "  package / static, per small archive",
+               ratio(wall("extractor100"), wall("extractor100-static")), "×", goal=1.1),
+        Figure(s, "Loop of the static unzip.exe", wall("extractor100-static"), "ms"),
+    ]
+    for kind, title in (("many", "10,000 small files (10.3 MiB deflated)"),
+                        ("big", "24 MiB of the system's files, deflated")):
+        s = f"Extraction of one archive: {title}"
+        floor = "Floor: zlib inflate + write + CRC, one process"
+        rows += [
+            Figure(s, "unzip.exe, the package's", wall(f"package-{kind}"), "ms", floor),
+            Figure(s, "  unzip.exe / floor", ratio(wall(f"package-{kind}"), wall(f"floor-{kind}")),
+                   "×", goal=1.2 if kind == "many" else None),
+            Figure(s, "unzip.exe, static", wall(f"static-{kind}"), "ms", floor),
+            Figure(s, floor, wall(f"floor-{kind}"), "ms"),
+            Figure(s, "Info-ZIP unzip -qq -o", wall(f"infozip-{kind}"), "ms", floor),
+            Figure(s, "cp -r of the unpacked tree", wall(f"cp-{kind}"), "ms"),
+        ]
     return rows
 
 
@@ -810,8 +931,8 @@ def methods_figures():
     return rows
 
 
-FIGURES = (startup_figures() + install_figures() + idle_figures() + config_figures()
-           + methods_figures())
+FIGURES = (startup_figures() + install_figures() + extract_figures() + idle_figures() +
+           config_figures() + methods_figures())
 
 
 # ---- Running ---------------------------------------------------------------------
@@ -986,6 +1107,7 @@ def main():
         log("builds: the Debian package and the bench tree")
         b.build = build_bench_tree()
         b.pkg = build_package(b.work)
+        b.static_unzip = build_static_tree()
         cpus = [int(c) for c in args.cpus.split(",")] if args.cpus else quietest_cpus(2)
         os.sched_setaffinity(0, cpus)
         server, display = start_xvfb(b.work)

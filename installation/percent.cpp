@@ -103,6 +103,15 @@ MRESULT EXPENTRY PercentClassWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
                 WinInvalidateRect(hwnd, nullptr, FALSE);
             }
             return 0;
+
+        // What a screen reader reads: the percentage shown.
+        case WM_QUERYACCINFO:
+            if (!p) {
+                return MRFROMLONG(FALSE);
+            }
+            *static_cast<PACCINFO>(PVOIDFROMMP(mp1)) =
+                ACCINFO{ACCROLE_PROGRESSBAR, static_cast<LONG>(Percentage(p)), 0, 100};
+            return MRFROMLONG(TRUE);
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

@@ -24,7 +24,9 @@ struct Failure {
     std::string message;
 };
 
-// One line on standard error, "unzip.exe: " and the message.
+// One line on standard error, "unzip.exe: ", the archive's name and the
+// message.
 void Complain(const std::string& message);
+void ShowArchiveAs(const std::string& name);
 
 }  // namespace unzip

@@ -32,37 +32,31 @@ int OpenBeneath(int folder, const std::string& name, int flags, mode_t mode = 0)
     return openat(folder, name.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, mode);
 }
 
-std::string Joined(const Path& path, size_t count) {
-    std::string text;
-    for (size_t i = 0; i < count && i < path.size(); ++i) {
-        text += (i ? "/" : "") + path[i];
-    }
-    return text;
-}
-
-[[noreturn]] void CannotWrite(const char* what, const std::string& name) {
+// The message is made only for a failure: a path of thousands of folders
+// would otherwise have its text built for each of them.
+[[noreturn]] void CannotWrite(const Path& path, size_t count) {
     int error = errno;
-    if (error == ELOOP || error == EXDEV) {
-        throw Failure{kUnsafe, "refusing to write " + name + ": a link is in its way"};
-    }
-    throw Failure{kDiskFull, std::string("cannot ") + what + " " + name + ": " + strerror(error)};
+    const char* why = error == ELOOP || error == EXDEV ? "a link is in its way" : strerror(error);
+    throw Failure{kDiskFull, "no room or no right to write " + Joined(path, count) + ": " + why};
 }
 
-int OpenOrMakeFolder(int folder, const std::string& name, const std::string& shown) {
+int OpenOrMakeFolder(int folder, const Path& path, size_t i) {
+    const std::string& name = path[i];
     int fd = OpenBeneath(folder, name, O_PATH | O_DIRECTORY);
     if (fd < 0 && errno == ENOENT) {
         if (mkdirat(folder, name.c_str(), 0777) != 0 && errno != EEXIST) {
-            CannotWrite("make the folder", shown);
+            CannotWrite(path, i + 1);
         }
         fd = OpenBeneath(folder, name, O_PATH | O_DIRECTORY);
     }
     if (fd < 0) {
-        CannotWrite("open the folder", shown);
+        CannotWrite(path, i + 1);
     }
     return fd;
 }
 
-int CreateFile(int folder, const std::string& name, mode_t mode, const std::string& shown) {
+int CreateFile(int folder, const Path& path, mode_t mode) {
+    const std::string& name = path.back();
     for (int attempt = 0; attempt < 2; ++attempt) {
         int fd = OpenBeneath(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, mode);
         if (fd >= 0) {
@@ -74,31 +68,61 @@ int CreateFile(int folder, const std::string& name, mode_t mode, const std::stri
             break;
         }
     }
-    CannotWrite("create", shown);
+    CannotWrite(path, path.size());
 }
 
-void WriteAll(int fd, const void* data, size_t size, off_t offset, const std::string& shown) {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t done = pwrite(fd, bytes, size, offset);
-        if (done < 0 && errno == EINTR) {
-            continue;
+class FileSink : public ByteSink {
+  public:
+    FileSink(int fd, const Path& path) : fd_(fd), path_(path) {}
+    void Write(const uint8_t* data, size_t size) override {
+        while (size > 0) {
+            ssize_t done = write(fd_, data, size);
+            if (done < 0 && errno == EINTR) {
+                continue;
+            }
+            if (done <= 0) {
+                CannotWrite(path_, path_.size());
+            }
+            data += done;
+            size -= static_cast<size_t>(done);
         }
-        if (done <= 0) {
-            CannotWrite("write", shown);
-        }
-        bytes += done;
-        size -= static_cast<size_t>(done);
-        offset += done;
     }
-}
+
+  private:
+    int fd_;
+    const Path& path_;
+};
 
 }  // namespace
+
+std::string Joined(const Path& path, size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count && i < path.size(); ++i) {
+        text += (i ? "/" : "") + path[i];
+    }
+    return text;
+}
+
+int OpenFolderBeneath(int base, const Path& path) {
+    if (path.empty()) {
+        return openat(base, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    int fd = fcntl(base, F_DUPFD_CLOEXEC, 0);
+    for (size_t i = 0; i < path.size() && fd >= 0; ++i) {
+        bool last = i + 1 == path.size();
+        int next = OpenBeneath(fd, path[i], (last ? O_RDONLY : O_PATH) | O_DIRECTORY);
+        int error = errno;
+        close(fd);
+        errno = error;
+        fd = next;
+    }
+    return fd;
+}
 
 int OpenFolder(int base, const Path& path) {
     int fd = fcntl(base, F_DUPFD_CLOEXEC, 0);
     for (size_t i = 0; i < path.size(); ++i) {
-        int next = OpenOrMakeFolder(fd, path[i], Joined(path, i + 1));
+        int next = OpenOrMakeFolder(fd, path, i);
         close(fd);
         fd = next;
     }
@@ -114,7 +138,7 @@ int OpenExistingPart(int base, Path& path) {
             break;
         }
         if (next < 0) {
-            CannotWrite("open the folder", Joined(path, walked + 1));
+            CannotWrite(path, walked + 1);
         }
         close(fd);
         fd = next;
@@ -128,34 +152,41 @@ Target::Target(int root) : root_(root), umask_(umask(0)) {
 }
 
 Target::~Target() {
-    if (parent_ >= 0) {
-        close(parent_);
-    }
+    CloseFolders();
     close(root_);
 }
 
-int Target::Parent(const Path& path) {
-    Path parent(path.begin(), path.end() - 1);
-    if (parent_ < 0 || parent != parentPath_) {
-        if (parent_ >= 0) {
-            close(parent_);
-            parent_ = -1;
-        }
-        parent_ = OpenFolder(root_, parent);
-        parentPath_ = std::move(parent);
+void Target::CloseFolders() {
+    for (const auto& [path, fd] : open_) {
+        close(fd);
     }
-    return parent_;
+    open_.clear();
+}
+
+// Kept open, as an archive's files often come from folders in turn; few
+// enough that the descriptors never run out.
+int Target::Parent(const Path& path) {
+    constexpr size_t kKeptOpen = 256;
+    Path parent(path.begin(), path.end() - 1);
+    auto kept = open_.find(parent);
+    if (kept != open_.end()) {
+        return kept->second;
+    }
+    if (open_.size() >= kKeptOpen) {
+        CloseFolders();
+    }
+    int fd = OpenFolder(root_, parent);
+    open_.emplace(std::move(parent), fd);
+    return fd;
 }
 
 int Target::WriteFile(const Path& path, mode_t mode, const timespec times[2],
-                      const std::function<int(const DataSink&)>& copy) {
-    std::string shown = Joined(path, path.size());
+                      const std::function<int(ByteSink&)>& copy) {
     int folder = Parent(path);
-    int fd = CreateFile(folder, path.back(), mode & 0777, shown);
+    int fd = CreateFile(folder, path, mode & 0777);
     try {
-        int status = copy([&](const void* data, size_t size, off_t offset) {
-            WriteAll(fd, data, size, offset, shown);
-        });
+        FileSink sink(fd, path);
+        int status = copy(sink);
         bool finished = futimens(fd, times) == 0;
         int error = errno;
         if (close(fd) != 0 && finished) {
@@ -165,7 +196,10 @@ int Target::WriteFile(const Path& path, mode_t mode, const timespec times[2],
         fd = -1;
         if (!finished) {
             errno = error;
-            CannotWrite("finish", shown);
+            CannotWrite(path, path.size());
+        }
+        if (status != 0) {
+            unlinkat(folder, path.back().c_str(), 0);
         }
         return status;
     } catch (...) {
@@ -194,7 +228,7 @@ void Target::SetFolderAttributes() {
             close(fd);
         }
         if (!set) {
-            CannotWrite("set the attributes of", Joined(folder->path, folder->path.size()));
+            CannotWrite(folder->path, folder->path.size());
         }
     }
 }

@@ -8,13 +8,14 @@
 #include <time.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
-namespace unzip {
+#include "entry.h"
+#include "methods/methods.h"
 
-using Path = std::vector<std::string>;
-using DataSink = std::function<void(const void*, size_t, off_t)>;
+namespace unzip {
 
 // The folder at path beneath the folder open on base, made where missing;
 // an O_PATH descriptor. Throws Failure.
@@ -22,6 +23,10 @@ int OpenFolder(int base, const Path& path);
 // The deepest folder of path that exists beneath base, without making any;
 // the components still to be made are left in path.
 int OpenExistingPart(int base, Path& path);
+// The existing folder at path beneath base, open for reading; -1 with errno.
+int OpenFolderBeneath(int base, const Path& path);
+// The first count components of path, joined by "/", for messages.
+std::string Joined(const Path& path, size_t count);
 
 class Target {
   public:
@@ -31,12 +36,13 @@ class Target {
     Target(const Target&) = delete;
     Target& operator=(const Target&) = delete;
 
-    // Replaces whatever is at path by a new file of the data that copy
-    // hands on, with the permission bits of mode (no set-id or sticky bit,
-    // less the umask) and the times [accessed, modified]. Returns copy's
-    // result. Throws Failure, leaving no partial file.
+    // Replaces whatever is at path by a new file of the bytes that copy
+    // writes to the sink, with the permission bits of mode (no set-id or
+    // sticky bit, less the umask) and the times [accessed, modified].
+    // Returns copy's status; a file whose copy fails (not 0) is removed.
+    // Throws Failure, leaving no partial file.
     int WriteFile(const Path& path, mode_t mode, const timespec times[2],
-                  const std::function<int(const DataSink&)>& copy);
+                  const std::function<int(ByteSink&)>& copy);
     // Makes the folder; its mode and times are set by SetFolderAttributes.
     void MakeFolder(const Path& path, mode_t mode, const timespec times[2]);
     // Once every file is written, as writing into a folder changes its time.
@@ -49,11 +55,11 @@ class Target {
         timespec times[2];
     };
     int Parent(const Path& path);
+    void CloseFolders();
 
     int root_;
     mode_t umask_;
-    Path parentPath_;
-    int parent_ = -1;
+    std::map<Path, int> open_;  // folders files were written into
     std::vector<Folder> folders_;
 };
 

@@ -1,6 +1,8 @@
 #include "drivers/driver.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -53,6 +55,34 @@ TEST(HeadlessDriver, OneWakeEndsOneWait) {
     event.type = InputEvent::Type::Key;
     EXPECT_FALSE(driver.waitEvent(&event, 0));
     EXPECT_EQ(event.type, InputEvent::Type::None);
+}
+
+// The accessibility bridge's descriptors join the wait: one that becomes
+// readable ends it with its revents set, and a wake still ends it.
+TEST(HeadlessDriver, WatchedDescriptorsJoinTheWait) {
+    for (bool byDescriptor : {true, false}) {
+        SCOPED_TRACE(byDescriptor ? "descriptor" : "wake");
+        HeadlessDriver driver;
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        pollfd watched[] = {{ends[0], POLLIN, 0}};
+        driver.watch(watched, 1);
+        auto waiting = std::async(std::launch::async, [&] {
+            InputEvent event;
+            return driver.waitEvent(&event, -1);
+        });
+        if (byDescriptor) {
+            ASSERT_EQ(write(ends[1], "x", 1), 1);
+        } else {
+            driver.wake();
+        }
+        ASSERT_EQ(waiting.wait_for(kHangLimit), std::future_status::ready)
+            << "the wait never ended";
+        EXPECT_FALSE(waiting.get());
+        EXPECT_EQ((watched[0].revents & POLLIN) != 0, byDescriptor);
+        close(ends[0]);
+        close(ends[1]);
+    }
 }
 
 TEST(HeadlessDriver, PresentKeepsTheDirtyPart) {

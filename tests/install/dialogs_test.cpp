@@ -7,12 +7,14 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "installation/percent.h"
 #include "installation/spawn.h"
 #include "pm/pm.h"
+#include "process.h"
 #include "resources/ids.h"
 #include "sandbox.h"
 #include "steps.h"
@@ -323,10 +325,32 @@ void QueueBoxCapture(const char* title, std::string* text) {
     });
 }
 
-// Runs in the extractor's folder, so that spawnl finds the fake first; the
-// folder is drive E:.
+// Runs in a folder of its own, which is drive E:. spawnl looks for
+// unzip.exe beside the running program only, so a case with a fake
+// extractor runs again in a copy of this program with the fake beside it,
+// and passes when that run passes.
 class InFolder : public WindowSystem {
   protected:
+    // True in the copy, where the case goes on; false here, once the copy
+    // has run it.
+    bool InCopyWith(const std::function<void(const std::string& bin)>& placeExtractor) {
+        if (getenv("VOK_TEST_IN_COPY")) {
+            return true;
+        }
+        std::string bin = folder_ / "bin";
+        std::filesystem::create_directory(bin);
+        std::string copy = bin + "/install_dialog_tests";
+        std::filesystem::copy_file("/proc/self/exe", copy);
+        placeExtractor(bin);
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string filter = std::string(test->test_suite_name()) + "." + test->name();
+        ProgramRun run =
+            RunProgram({copy, "--gtest_filter=" + filter}, {"VOK_TEST_IN_COPY=1"}, folder_.path());
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+        return false;
+    }
+
     TempDir folder_{"vok-install"};
     ScopedCwd inFolder_{folder_.path()};
     ScopedEnv drives_{"PM_DRIVES", "e=" + folder_.path()};
@@ -356,9 +380,12 @@ class Installing : public InFolder, public ::testing::WithParamInterface<Extract
 
 TEST_P(Installing, ExtractsEveryQueuedArchiveAndNamesTheFailures) {
     const ExtractionCase& c = GetParam();
+    if (!InCopyWith(
+            [&](const std::string& bin) { WriteFakeExtractor(bin, c.status, 0, c.failing); })) {
+        return;
+    }
     LoadCatalogue(kSmall);
     std::strcpy(InstDir, "e:\\");
-    WriteFakeExtractor(folder_.path(), c.status, 0, c.failing);
     std::string boxText;
     QueueBoxCapture("Installation failed", &boxText);
     ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE,
@@ -420,9 +447,12 @@ class FailureReason : public InFolder, public ::testing::WithParamInterface<Reas
 // on a line of its own, beside the target and the folder it was read from.
 TEST_P(FailureReason, NamesTheArchiveWithItsReason) {
     const ReasonCase& c = GetParam();
+    if (!InCopyWith(
+            [&](const std::string& bin) { WriteFakeExtractor(bin, c.status, 0, "o1.zip"); })) {
+        return;
+    }
     LoadCatalogue(kSmall);
     std::strcpy(InstDir, "e:\\");
-    WriteFakeExtractor(folder_.path(), c.status, 0, "o1.zip");
     std::string boxText;
     QueueBoxCapture("Installation failed", &boxText);
     WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE, IDD_INSTALLING, nullptr);
@@ -503,10 +533,12 @@ INSTANTIATE_TEST_SUITE_P(Kits, KitCheck, ::testing::ValuesIn(kKitCases),
 // The bar counts in signed 32-bit numbers; a kit of 3 GiB still shows the
 // share of its bytes done.
 TEST_F(InFolder, AKitOfMoreThan2GiBShowsItsPercentages) {
+    if (!InCopyWith([](const std::string& bin) { WriteFakeExtractor(bin, "0", 0.2); })) {
+        return;
+    }
     LoadCatalogue({"[required=3]", "1073741824=r1.zip=First;y", "1073741824=r2.zip=Second;y",
                    "1073741824=r3.zip=Third;y", "[optional=0]"});
     std::strcpy(InstDir, "e:\\");
-    WriteFakeExtractor(folder_.path(), "0", 0.2);
     pm::EnableTextLog(true);
     ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE,
                              IDD_INSTALLING, nullptr);
@@ -524,9 +556,11 @@ TEST_F(InFolder, AKitOfMoreThan2GiBShowsItsPercentages) {
 // Files that cannot be made durable must not be named in CONFIG.SYS: a sync
 // that fails, here of a drive that does not exist, fails the installation.
 TEST_F(InFolder, ASyncThatFailsFailsTheInstallation) {
+    if (!InCopyWith([](const std::string& bin) { WriteFakeExtractor(bin, "0"); })) {
+        return;
+    }
     LoadCatalogue(kSmall);
     std::strcpy(InstDir, "q:\\");
-    WriteFakeExtractor(folder_.path(), "0");
     std::string boxText;
     QueueBoxCapture("Installation failed", &boxText);
     ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE,
@@ -537,8 +571,10 @@ TEST_F(InFolder, ASyncThatFailsFailsTheInstallation) {
 }
 
 TEST_F(InFolder, EmptyQueueEndsAtOnceWithZero) {
+    if (!InCopyWith([](const std::string& bin) { WriteFakeExtractor(bin, "0"); })) {
+        return;
+    }
     LoadCatalogue({"[required=0]", "[optional=1]", "10=o1.zip=First optional;n"});
-    WriteFakeExtractor(folder_.path(), "0");
     DismissIfOpen("Installing ...");
     ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE,
                              IDD_INSTALLING, nullptr);

@@ -32,44 +32,43 @@ const std::string kCloseAndExit =
     "key Alt+F\n"
     "key e\n";
 
-enum class Extractor { Recording, SlowRecording, Real, Failing, Missing };
+// Placed: whatever the test put beside the copy of the program.
+enum class Extractor { Recording, SlowRecording, Real, Failing, Missing, Placed };
 
+// The real program finds the real extractor beside it; any other runs from
+// a copy, with the fake beside it, or with nothing.
 std::string ProgramFor(Extractor extractor, const Sandbox& box) {
-    if (extractor != Extractor::Missing) {
+    if (extractor == Extractor::Real) {
         return VOKINST;
     }
-    // A copy of the program with no unzip.exe beside it, nor in the kit.
-    std::string bin = box.kit + "/../bin";
-    fs::create_directory(bin);
-    fs::copy_file(VOKINST, bin + "/vokinst");
-    return bin + "/vokinst";
-}
-
-void PrepareExtractor(Extractor extractor, const Sandbox& box) {
+    std::string program = CopyOfProgram(box, VOKINST);
+    std::string bin = fs::path(program).parent_path();
     switch (extractor) {
         case Extractor::Recording:
-            WriteFakeExtractor(box.kit, "0");
+            WriteFakeExtractor(bin, "0");
             break;
         case Extractor::SlowRecording:
-            WriteFakeExtractor(box.kit, "0", 0.3);
+            WriteFakeExtractor(bin, "0", 0.3);
             break;
         case Extractor::Failing:
-            WriteFakeExtractor(box.kit, "2");
+            WriteFakeExtractor(bin, "2");
             break;
         case Extractor::Real:
         case Extractor::Missing:
+        case Extractor::Placed:
             break;
     }
+    return program;
 }
 
 ProgramRun RunSession(const Sandbox& box, Extractor extractor, const std::string& script) {
-    PrepareExtractor(extractor, box);
+    std::string program = ProgramFor(extractor, box);
     std::string scriptFile = box.kit + "/../session.txt";
     WriteFile(scriptFile, script);
     std::vector<std::string> env = box.environment();
     env.insert(env.end(), {"PM_DRIVER=headless", "DISPLAY", "WAYLAND_DISPLAY", "UNZIP",
                            "PM_SCRIPT=" + scriptFile});
-    return RunProgram({ProgramFor(extractor, box)}, env, box.kit);
+    return RunProgram({program}, env, box.kit);
 }
 
 std::vector<std::string> Calls(const std::vector<std::string>& archives, const char* dir,
@@ -191,6 +190,72 @@ TEST(RealExtractor, PutsEveryFileOfTheArchivesOnTheDrive) {
     // The default selection's declared size, which the demo kit's files match.
     EXPECT_EQ(bytes, 16900608u);
     EXPECT_EQ(fs::file_size(box.drive('d') + "/vok/bin/vokrtlib.exe"), 5115857u);
+}
+
+// The files of the demo kit's archives that are not on the drive with the
+// CRC their archive gives, one line each, as Python's zipfile reads them.
+std::string NotOnTheDrive(const std::vector<std::string>& archives, const std::string& drive) {
+    std::vector<std::string> argv = {
+        "python3", "-c",
+        "import sys, zipfile, zlib\n"
+        "for a in sys.argv[2:]:\n"
+        "    for i in zipfile.ZipFile(a).infolist():\n"
+        "        if i.is_dir(): continue\n"
+        "        try: data = open(sys.argv[1] + '/' + i.filename, 'rb').read()\n"
+        "        except OSError: data = None\n"
+        "        if data is None or zlib.crc32(data) != i.CRC: print(a, i.filename)\n",
+        drive};
+    for (const std::string& archive : archives) {
+        argv.push_back(std::string(DEMO_KIT) + "/" + archive);
+    }
+    ProgramRun run = RunProgram(argv, {});
+    return run.status == 0 ? run.output : "python3 failed: " + run.output;
+}
+
+// The demo kit written again with every method the extractor decodes, each
+// archive with another in turn, installed whole by the real program.
+TEST(RealExtractor, InstallsAKitWhoseArchivesUseEveryMethod) {
+    Sandbox box;
+    ProgramRun made =
+        RunProgram({"python3", METHOD_KIT, "--repack", METHOD_REPACK, box.kit, "0", "1", "2", "3",
+                    "4", "5", "6", "8", "9", "12", "14", "93", "95", "98"},
+                   {});
+    ASSERT_EQ(made.status, 0) << made.output;
+    std::vector<std::string> archives;
+    for (const auto& entry : fs::directory_iterator(box.kit)) {
+        archives.push_back(entry.path().filename());
+    }
+    ASSERT_EQ(archives.size(), 28u);  // every method twice
+    ProgramRun run = RunSession(box, Extractor::Real,
+                                kOpenInstall +
+                                    "pick \"d\" in 105\n"
+                                    "click \"Packages\"\n"
+                                    "wait \"Packages to Install\"\n"
+                                    "click \"Add All\"\n"
+                                    "click \"Ok\"\n"
+                                    "waitgone \"Packages to Install\"\n" +
+                                    kStart + kCloseAndExit);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ExtractedArchives(box.drive('d')), Sorted(archives));
+    EXPECT_EQ(NotOnTheDrive(archives, box.drive('d')), "");
+    EXPECT_EQ(ReadFile(box.configSys()), Merged('d', 1));
+}
+
+// An extractor in the kit's folder, in any letter case, is never run: the
+// program's own extracts the files, or nothing is merged.
+TEST(RealExtractor, AnExtractorInTheKitIsNeverRun) {
+    for (const char* name : {"unzip.exe", "UNZIP.EXE", "Unzip.Exe"}) {
+        SCOPED_TRACE(name);
+        Sandbox box;
+        WriteFile(box.kit + "/" + name, "#!/bin/sh\necho ran > kit-extractor-ran\nexit 0\n");
+        fs::permissions(box.kit + "/" + name, fs::perms::owner_all);
+        ProgramRun run = RunSession(box, Extractor::Real,
+                                    kOpenInstall + "pick \"d\" in 105\n" + kStart + kCloseAndExit);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(Exists(box.kit + "/kit-extractor-ran"));
+        EXPECT_EQ(ExtractedArchives(box.drive('d')), Sorted(DefaultArchives()));
+        EXPECT_EQ(ReadFile(box.configSys()), Merged('d', 1));
+    }
 }
 
 // ---- Faults: CONFIG.SYS and CONFIG.VOK stay as they were ----------------------------
@@ -317,13 +382,15 @@ TEST_P(Faults, LeaveTheBootDriveAsItWas) {
     }
 }
 
-// An extractor that fails on its call number `failing` alone.
+// An extractor that fails on its call number `failing` alone, beside a copy
+// of the program.
 void WriteFailingOnce(const Sandbox& box, int failing) {
-    WriteFile(box.kit + "/unzip.exe",
+    std::string extractor = fs::path(CopyOfProgram(box, VOKINST)).parent_path() / "unzip.exe";
+    WriteFile(extractor,
               "#!/bin/sh\nn=$(($(cat calls 2>/dev/null || echo 0) + 1))\n"
               "echo $n >calls\n[ $n -eq " +
                   std::to_string(failing) + " ] && exit 2\nexit 0\n");
-    fs::permissions(box.kit + "/unzip.exe", fs::perms::owner_all);
+    fs::permissions(extractor, fs::perms::owner_all);
 }
 
 struct Sequence {
@@ -350,7 +417,7 @@ TEST_P(ExitStatus, FollowsTheLastInstallation) {
     const Sequence& c = GetParam();
     Sandbox box;
     WriteFailingOnce(box, c.failing);
-    ProgramRun run = RunSession(box, Extractor::Real,
+    ProgramRun run = RunSession(box, Extractor::Placed,
                                 kOpenInstall + "pick \"d\" in 105\n" + c.steps + kCloseAndExit);
     EXPECT_EQ(run.status, c.status) << run.output;
 }
@@ -366,29 +433,31 @@ INSTANTIATE_TEST_SUITE_P(Sessions, Faults, ::testing::ValuesIn(kFaults),
 TEST(KilledInstaller, LeavesNoExtractorRunning) {
     Sandbox box;
     std::string pidFile = box.kit + "/extractor.pid";
-    WriteFile(box.kit + "/unzip.exe",
+    std::string program = CopyOfProgram(box, VOKINST);
+    std::string extractor = fs::path(program).parent_path() / "unzip.exe";
+    WriteFile(extractor,
               "#!/bin/sh\necho $$ > extractor.pid.new\n"
               "mv extractor.pid.new extractor.pid\nexec sleep 60\n");
-    fs::permissions(box.kit + "/unzip.exe", fs::perms::owner_all);
+    fs::permissions(extractor, fs::perms::owner_all);
     std::string scriptFile = box.kit + "/../session.txt";
     WriteFile(scriptFile, kOpenInstall + "pick \"d\" in 105\nclick 102\nwait \"Installing ...\"\n");
     std::vector<std::string> env = box.environment();
     env.insert(env.end(),
                {"PM_DRIVER=headless", "DISPLAY", "WAYLAND_DISPLAY", "PM_SCRIPT=" + scriptFile});
-    pid_t installer = StartProgram({VOKINST}, env, box.kit);
+    pid_t installer = StartProgram({program}, env, box.kit);
 
     for (int tries = 0; tries < 2000 && !Exists(pidFile); tries++) {
         usleep(10 * 1000);
     }
     ASSERT_TRUE(Exists(pidFile)) << "the extractor never started";
-    pid_t extractor = std::stoi(ReadFile(pidFile));
-    EXPECT_FALSE(EndsWithin(extractor, 0));
+    pid_t running = std::stoi(ReadFile(pidFile));
+    EXPECT_FALSE(EndsWithin(running, 0));
     kill(installer, SIGKILL);
     WaitForExit(installer);
-    bool ended = EndsWithin(extractor, 5);
+    bool ended = EndsWithin(running, 5);
     EXPECT_TRUE(ended) << "the extractor outlived the installer";
     if (!ended) {
-        kill(extractor, SIGKILL);
+        kill(running, SIGKILL);
     }
 }
 
@@ -407,16 +476,23 @@ std::string KitFor(const Sandbox& box, char drive) {
     for (const std::string& archive : DefaultArchives()) {
         WriteFile(kit + "/" + archive, "");
     }
-    WriteFakeExtractor(kit, "0");
     WriteFile(kit + "/session.txt", SessionOn(drive));
     return kit;
 }
 
-pid_t StartInstaller(const Sandbox& box, const std::string& kit) {
+// Both installers run one copy of the program, with the recording extractor
+// beside it.
+std::string RecordingProgram(const Sandbox& box) {
+    std::string program = CopyOfProgram(box, VOKINST);
+    WriteFakeExtractor(fs::path(program).parent_path(), "0");
+    return program;
+}
+
+pid_t StartInstaller(const Sandbox& box, const std::string& program, const std::string& kit) {
     std::vector<std::string> env = box.environment();
     env.insert(env.end(), {"PM_DRIVER=headless", "DISPLAY", "WAYLAND_DISPLAY",
                            "PM_SCRIPT=" + kit + "/session.txt"});
-    return StartProgram({VOKINST}, env, kit);
+    return StartProgram({program}, env, kit);
 }
 
 // Started together, each merges into what the other left: both merges are
@@ -428,8 +504,9 @@ TEST(TwoInstallers, NeitherLosesItsMerge) {
         Sandbox box;
         std::string kitD = KitFor(box, 'd');
         std::string kitE = KitFor(box, 'e');
-        pid_t d = StartInstaller(box, kitD);
-        pid_t e = StartInstaller(box, kitE);
+        std::string program = RecordingProgram(box);
+        pid_t d = StartInstaller(box, program, kitD);
+        pid_t e = StartInstaller(box, program, kitE);
         ASSERT_EQ(WaitForExit(d), 0);
         ASSERT_EQ(WaitForExit(e), 0);
         std::string sys = ReadFile(box.configSys());
@@ -497,12 +574,13 @@ TEST_P(WaitingInstaller, ShowsTheWaitAndMergesAfterIt) {
                          "wait \"Waiting for CONFIG.SYS\" 20\n"
                          "screenshot " +
                          shot + " \"Waiting for CONFIG.SYS\"\n" + c.steps + kCloseAndExit;
-    WriteFakeExtractor(box.kit, "0");
+    std::string program = CopyOfProgram(box, VOKINST);
+    WriteFakeExtractor(fs::path(program).parent_path(), "0");
     WriteFile(box.kit + "/session.txt", script);
     std::vector<std::string> env = box.environment();
     env.insert(env.end(), {"PM_DRIVER=headless", "DISPLAY", "WAYLAND_DISPLAY",
                            "PM_SCRIPT=" + box.kit + "/session.txt"});
-    pid_t installer = StartProgram({VOKINST}, env, box.kit);
+    pid_t installer = StartProgram({program}, env, box.kit);
 
     ASSERT_TRUE(WaitForFile(shot)) << "the dialog never showed";
     EXPECT_EQ(ReadFile(box.configSys()), kConfigSys);

@@ -122,6 +122,16 @@ std::vector<std::string> Sandbox::environment() const {
             "PM_BOOTDRIVE=c"};
 }
 
+std::string CopyOfProgram(const Sandbox& box, const std::string& program) {
+    std::string bin = box.kit + "/../bin";
+    fs::create_directories(bin);
+    std::string copy = bin + "/" + fs::path(program).filename().string();
+    if (!Exists(copy)) {  // a copy that runs cannot be written again
+        fs::copy_file(program, copy);
+    }
+    return copy;
+}
+
 void WriteFakeExtractor(const std::string& folder, const std::string& status, double seconds,
                         const std::string& failing) {
     std::string path = folder + "/unzip.exe";

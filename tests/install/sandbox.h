@@ -36,8 +36,13 @@ std::string MergedInTurn(const std::string& letters);
 std::vector<std::string> RequiredArchives();
 std::vector<std::string> DefaultArchives();  // required, then the default optional ones
 
+// A copy of the program in a folder bin/ of its own beside the kit, where a
+// fake extractor may be put: programs look for unzip.exe beside themselves,
+// never in the folder they are started in. The copy is made once.
+std::string CopyOfProgram(const Sandbox& box, const std::string& program);
+
 // A fake extractor in the folder: it appends its arguments, each in [], as
-// one line to unzip.log there, sleeps, and ends with the status ("kill" ends
+// one line to unzip.log in its current folder, sleeps, and ends with the status ("kill" ends
 // it by a signal); with a failing archive named, only for that archive.
 void WriteFakeExtractor(const std::string& folder, const std::string& status, double seconds = 0,
                         const std::string& failing = "");

@@ -20,14 +20,17 @@ TEST_P(RealWindow, InstallsOnDriveEByKeyboard) {
     XServer x;
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     Sandbox box;
-    // Records each call, takes its time, then extracts for real.
-    WriteFile(box.kit + "/unzip.exe",
+    // Records each call, takes its time, then extracts for real; it lies
+    // beside a copy of the program, where the program looks for it.
+    std::string program = CopyOfProgram(box, VOKINST);
+    std::string extractor = fs::path(program).parent_path() / "unzip.exe";
+    WriteFile(extractor,
               "#!/bin/sh\n"
               "for a in \"$@\"; do printf '[%s]' \"$a\"; done >>unzip.log\n"
               "echo >>unzip.log\n"
               "sleep 0.4\n"
               "exec '" UNZIP_EXE "' \"$@\"\n");
-    fs::permissions(box.kit + "/unzip.exe", fs::perms::owner_all);
+    fs::permissions(extractor, fs::perms::owner_all);
     // The script only takes the picture; the keyboard does the rest.
     std::string shot = std::string(SCREENSHOT_DIR) + "/installing-" + GetParam() + ".png";
     fs::remove(shot);
@@ -37,7 +40,7 @@ TEST_P(RealWindow, InstallsOnDriveEByKeyboard) {
     std::vector<std::string> env = box.environment();
     env.insert(env.end(),
                {"DISPLAY=" + x.display(), "PM_DRIVER=" + GetParam(), "PM_SCRIPT=" + script});
-    pid_t program = StartProgram({VOKINST}, env, box.kit);
+    pid_t installer = StartProgram({program}, env, box.kit);
 
     ASSERT_EQ(WaitForTitle(x.display(), "VOK Installer - Beta 1"), 0);
     EXPECT_EQ(Xdotool(x.display(), {"key", "--delay", "150", "alt+f", "i"}).status, 0);
@@ -55,7 +58,7 @@ TEST_P(RealWindow, InstallsOnDriveEByKeyboard) {
     EXPECT_EQ(Xdotool(x.display(), {"key", "--delay", "150", "alt+c"}).status, 0);
     EXPECT_EQ(WaitForTitle(x.display(), "VOK Installer - Beta 1"), 0);
     EXPECT_EQ(Xdotool(x.display(), {"key", "--delay", "150", "alt+f", "e"}).status, 0);
-    EXPECT_EQ(WaitForExit(program), 0);
+    EXPECT_EQ(WaitForExit(installer), 0);
 
     std::vector<std::string> calls;
     for (const std::string& archive : DefaultArchives()) {

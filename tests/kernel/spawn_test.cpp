@@ -43,6 +43,13 @@ class SpawnTest : public ::testing::Test {
         return spawnl(P_WAIT, path, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], nullptr);
     }
 
+    static std::string Upper(std::string name) {
+        for (char& c : name) {
+            c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        }
+        return name;
+    }
+
     static void MakeScript(const std::string& path, const std::string& body) {
         WriteFile(path, "#!/bin/sh\n" + body + "\n");
         chmod(path.c_str(), 0755);
@@ -149,18 +156,21 @@ struct LookupCase {
 };
 
 // An installed tree: prefix/bin/spawner, started from the folder "work",
-// and programs there, beside it and in prefix/libexec/spawner/.
-TEST_F(SpawnTest, BareNameIsLookedForInTheCurrentOwnAndLibexecFoldersIgnoringCase) {
+// and programs there, beside it and in prefix/libexec/spawner/. The folder
+// it is started in holds the files it works on, never its programs.
+TEST_F(SpawnTest, BareNameIsLookedForInTheOwnAndLibexecFoldersIgnoringCase) {
     const LookupCase cases[] = {
         {{{"work", "tool.exe"}, {"prefix/bin", "tool.exe"}, {"prefix/libexec/spawner", "tool.exe"}},
          "tool.exe",
-         "work"},
-        {{{"prefix/bin", "tool.exe"}, {"prefix/libexec/spawner", "tool.exe"}},
-         "tool.exe",
          "prefix/bin"},
+        {{{"work", "tool.exe"}, {"prefix/libexec/spawner", "tool.exe"}},
+         "tool.exe",
+         "prefix/libexec/spawner"},
         {{{"prefix/libexec/spawner", "tool.exe"}}, "tool.exe", "prefix/libexec/spawner"},
-        {{{"work", "Tool.Exe"}}, "TOOL.EXE", "work"},
+        {{{"prefix/bin", "Tool.Exe"}}, "TOOL.EXE", "prefix/bin"},
         {{{"prefix/libexec/spawner", "tool.exe"}}, "Tool.exe", "prefix/libexec/spawner"},
+        {{{"work", "tool.exe"}}, "tool.exe", ""},
+        {{{"work", "UNZIP.EXE"}}, "unzip.exe", ""},
         {{{"prefix/libexec/other", "tool.exe"}}, "tool.exe", ""},
     };
     for (const auto& c : cases) {
@@ -214,17 +224,30 @@ TEST_F(SpawnTest, WaitedForProgramDiesWithItsCaller) {
     }
 }
 
-TEST_F(SpawnTest, CurrentFolderComesBeforeTheProgramsFolder) {
-    MakeScript(folder / RECORDER_NAME, "echo current > \"$RECORDER_LOG\"");
-    EXPECT_EQ(Spawn(RECORDER_NAME, {"x"}), 0);
-    EXPECT_EQ(ReadFile(log), "current\n");
+// A program of the same name in the current folder, as a kit might carry
+// one, is passed over for the one beside the running program.
+TEST_F(SpawnTest, CurrentFolderIsNeverLookedIn) {
+    for (std::string name : {std::string(RECORDER_NAME), Upper(RECORDER_NAME)}) {
+        SCOPED_TRACE(name);
+        MakeScript(folder / name, "echo current > \"$RECORDER_LOG\"");
+        std::filesystem::remove(log);
+        EXPECT_EQ(Spawn(RECORDER_NAME, {"beside"}), 0);
+        ASSERT_EQ(ReadRecords(log).size(), 1u) << ReadFile(log);
+        EXPECT_EQ(ReadRecords(log)[0].argv, std::vector<std::string>{"beside"});
+        std::filesystem::remove(folder / name);
+    }
 }
 
-// The folder is read for the name once and kept while it stays unchanged
-// (its time stamp set decades back); each change is noticed.
+// The libexec folder of this test program, read for the name once and kept
+// while it stays unchanged (its time stamp set decades back); each change
+// is noticed.
 TEST_F(SpawnTest, AFolderReadForANameIsReadAgainOnceItChanges) {
+    std::string own = std::filesystem::read_symlink("/proc/self/exe");
+    std::string libexec = std::filesystem::path(own).parent_path() / ".." / "libexec" /
+                          std::filesystem::path(own).filename();
+    MakeFolders(libexec);
     const timespec longAgo[2] = {{946728000, 0}, {946728000, 0}};
-    auto age = [&] { ASSERT_EQ(utimensat(AT_FDCWD, folder.path().c_str(), longAgo, 0), 0); };
+    auto age = [&] { ASSERT_EQ(utimensat(AT_FDCWD, libexec.c_str(), longAgo, 0), 0); };
     struct Step {
         std::function<void()> change;
         int status;
@@ -232,16 +255,17 @@ TEST_F(SpawnTest, AFolderReadForANameIsReadAgainOnceItChanges) {
     };
     const Step steps[] = {
         {age, -1, ""},
-        {[&] { MakeScript(folder / "LOOKUP-TOOL", "echo upper > \"$RECORDER_LOG\""); }, 0, "upper"},
+        {[&] { MakeScript(libexec + "/LOOKUP-TOOL", "echo upper > \"$RECORDER_LOG\""); }, 0,
+         "upper"},
         {age, 0, "upper"},
-        {[&] { std::filesystem::rename(folder / "LOOKUP-TOOL", folder / "Lookup-Tool"); }, 0,
+        {[&] { std::filesystem::rename(libexec + "/LOOKUP-TOOL", libexec + "/Lookup-Tool"); }, 0,
          "upper"},
         {[&] {
-             std::filesystem::remove(folder / "Lookup-Tool");
-             MakeScript(folder / "lookup-TOOL", "echo mixed > \"$RECORDER_LOG\"");
+             std::filesystem::remove(libexec + "/Lookup-Tool");
+             MakeScript(libexec + "/lookup-TOOL", "echo mixed > \"$RECORDER_LOG\"");
          },
          0, "mixed"},
-        {[&] { std::filesystem::remove(folder / "lookup-TOOL"); }, -1, ""},
+        {[&] { std::filesystem::remove(libexec + "/lookup-TOOL"); }, -1, ""},
     };
     int number = 0;
     for (const Step& step : steps) {
@@ -251,6 +275,7 @@ TEST_F(SpawnTest, AFolderReadForANameIsReadAgainOnceItChanges) {
         EXPECT_EQ(Spawn("lookup-tool", {"lookup-tool"}), step.status);
         EXPECT_EQ(*step.ran ? ReadFile(log) : "", *step.ran ? step.ran + std::string("\n") : "");
     }
+    std::filesystem::remove_all(libexec);
 }
 
 TEST_F(SpawnTest, BareNameIsNeverLookedForThroughPath) {
@@ -267,8 +292,8 @@ TEST_F(SpawnTest, MissingOrUnrunnableProgramGivesMinusOne) {
     WriteFile(folder / "not-executable", "#!/bin/sh\necho ran > \"$RECORDER_LOG\"\n");
     WriteFile(folder / "no-program", "echo ran > \"$RECORDER_LOG\"\n");
     chmod((folder / "no-program").c_str(), 0755);
-    for (const char* path : {"no-such-program", "./no-such-program", "not-executable",
-                             "/nonexistent/program", "no-program"}) {
+    for (const char* path : {"no-such-program", "./no-such-program", "./not-executable",
+                             "/nonexistent/program", "./no-program"}) {
         EXPECT_EQ(Spawn(path, {"x"}), -1) << path;
     }
     EXPECT_FALSE(PathExists(log));

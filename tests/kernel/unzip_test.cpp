@@ -15,73 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "support.h"
+#include "unzipexe.h"
 
 using namespace kerneltest;
 
-namespace fs = std::filesystem;
+namespace kerneltest {
 
-namespace {
-
-// Drive D: holds the archives and is the start folder; E: is the target.
-// A folder beside them holds a file that no archive may reach.
-class UnzipExeTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        MakeFolders(kits);
-        MakeFolders(target);
-        MakeFolders(outside);
-        WriteFile(outside + "/sentinel.txt", "keep");
-        env.Set("PM_DRIVES", "d=" + kits + ";e=" + target);
-        env.Set("PM_BOOTDRIVE", "d");
-        cwd.emplace(kits);
-    }
-
-    static RunResult UnzipExe(const std::string& archive, const std::string& folder = "e:\\") {
-        return kerneltest::Run({UNZIP_EXE, archive, "-d", folder});
-    }
-
-    // Everything under the test's folder but the target, with its content.
-    std::map<std::string, std::string> Outside() const {
-        std::map<std::string, std::string> found;
-        for (auto it = fs::recursive_directory_iterator(root.path());
-             it != fs::recursive_directory_iterator(); ++it) {
-            if (it->path() == target) {
-                it.disable_recursion_pending();
-                continue;
-            }
-            std::string what = it->is_symlink()        ? "link " + fs::read_symlink(*it).string()
-                               : it->is_regular_file() ? "file " + ReadFile(it->path())
-                               : it->is_directory()    ? "folder"
-                                                       : "other";
-            found[it->path().string()] = what;
-        }
-        return found;
-    }
-
-    // What lies under the target that is neither a plain file nor a folder.
-    std::vector<std::string> NotPlainBelowTarget() const {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::recursive_directory_iterator(target)) {
-            auto type = entry.symlink_status().type();
-            if (type != fs::file_type::regular && type != fs::file_type::directory) {
-                found.push_back(entry.path().string());
-            }
-        }
-        return found;
-    }
-
-    TempDir root;
-    std::string kits = root / "kits";
-    std::string target = root / "target";
-    std::string outside = root / "outside";
-    ScopedEnv env;
-    std::optional<ScopedCwd> cwd;
-};
-
-std::string Spec(const std::vector<ZipEntry>& entries, const std::string& more = "") {
+std::string Spec(const std::vector<ZipEntry>& entries, const std::string& more) {
     return "{\"entries\": " + ZipEntriesJson(entries) + more + "}";
 }
+
+}  // namespace kerneltest
+
+namespace {
 
 const std::vector<ZipEntry> kKit = {{"bin/tool.txt", "tool"}, {"readme.txt", "read me"}};
 const ZipEntry kFirst = {"first.txt", "first"};
@@ -165,20 +111,24 @@ TEST_F(UnzipExeTest, ReplacesWhatIsThereWithoutWritingThroughIt) {
 
 // A folder link is never followed, out of the target or within it: one to
 // a sibling folder, say planted by something a kit ran, could otherwise
-// put a file where the archive never named it.
+// put a file where the archive never named it. It is found when the archive
+// is checked, before anything of it is written, in any letter case.
 TEST_F(UnzipExeTest, LinkAlreadyOnTheDriveLeadsNowhere) {
     MakeFolders(target + "/sibling");
     const std::pair<const char*, std::string> links[] = {{"out", outside}, {"within", "sibling"}};
     for (const auto& [label, to] : links) {
-        SCOPED_TRACE(label);
-        fs::remove(target + "/door");
-        fs::create_symlink(to, target + "/door");
-        MakeZip(kits + "/kit.zip", {{"door/through.txt", "through the link"}});
-        auto before = Outside();
-        RunResult result = UnzipExe("kit.zip");
-        EXPECT_EQ(result.status, 11) << result.errors;
-        EXPECT_EQ(Outside(), before);
-        EXPECT_FALSE(PathExists(target + "/sibling/through.txt"));
+        fs::remove(target + "/Door");
+        fs::create_symlink(to, target + "/Door");
+        for (const char* name : {"Door/through.txt", "DOOR/through.txt", "door/"}) {
+            SCOPED_TRACE(std::string(label) + ", " + name);
+            MakeZip(kits + "/kit.zip", {kFirst, {name, "through the link"}});
+            auto before = Outside();
+            RunResult result = UnzipExe("kit.zip");
+            EXPECT_EQ(result.status, 11) << result.errors;
+            EXPECT_EQ(Outside(), before);
+            EXPECT_FALSE(PathExists(target + "/first.txt"));
+            EXPECT_FALSE(PathExists(target + "/sibling/through.txt"));
+        }
     }
 }
 
@@ -298,9 +248,10 @@ std::vector<HostileCase> HostileCases(const std::string& outside) {
          {Spec({{"door", outside, kLink}}, ", \"decoy\": " + ZipEntriesJson({kFirst}))},
          {0},
          {"first.txt"}},
+        // The directory must be read whole, or not at all.
         {"entries past the end record's count",
          {Spec({kFirst, {"door", outside, kLink}}, ", \"count\": 1")},
-         {11},
+         {3},
          {}},
         {"encrypted entry",
          {"{\"entries\": [{\"name\": \"secret.txt\", \"data\": \"0123456789abcdef\", "
@@ -309,8 +260,8 @@ std::vector<HostileCase> HostileCases(const std::string& outside) {
          {}},
         {"set-user-id file", {Spec({{"tool", "run me", 0104755}})}, {0}, {"tool"}},
         {"empty name", {Spec({kFirst, {"", "nameless"}})}, {11}, {}},
-        // The parser ends a name at its NUL, and what is left is checked.
-        {"NUL in a name", {Spec({{std::string("ok\0/../../x", 11), "cut"}})}, {0}, {"ok"}},
+        // A NUL would cut the name short of what was checked.
+        {"NUL in a name", {Spec({{std::string("ok\0/../../x", 11), "cut"}})}, {11}, {}},
     };
     // Each spelling of "..", absolute and drive paths.
     for (std::string name : {"../x", "a/../../x", "..\\x", "a\\..\\..\\x", "./../x", "..", "../",
@@ -382,16 +333,16 @@ TEST_F(UnzipExeTest, ReportsBrokenArchivesWithTheKnownStatuses) {
     MakeZipFromSpec(kits + "/truncated.zip",
                     "{\"entries\": [{\"name\": \"a\", \"data\": \"abc\", \"method\": 0, "
                     "\"packed\": 100000}]}");
-    MakeZipFromSpec(kits + "/deflate64.zip",
-                    "{\"entries\": [{\"name\": \"a\", \"data\": \"abc\", \"method\": 9}]}");
+    MakeZipFromSpec(kits + "/wavpack.zip",
+                    "{\"entries\": [{\"name\": \"a\", \"data\": \"abc\", \"method\": 97}]}");
     WriteFile(kits + "/garbage.zip", "this is not an archive");
     MakeZip(kits + "/empty.zip", {});
     MakeFolders(kits + "/folder.zip");
     ASSERT_EQ(mkfifo((kits + "/fifo.zip").c_str(), 0644), 0);
     const StatusCase cases[] = {
-        {"good.zip", 0},       {"damaged.zip", 2}, {"truncated.zip", 51},
-        {"deflate64.zip", 81}, {"garbage.zip", 9}, {"empty.zip", 9},
-        {"folder.zip", 9},     {"fifo.zip", 9},    {"absent.zip", 9},
+        {"good.zip", 0},     {"damaged.zip", 2}, {"truncated.zip", 51},
+        {"wavpack.zip", 81}, {"garbage.zip", 9}, {"empty.zip", 9},
+        {"folder.zip", 9},   {"fifo.zip", 9},    {"absent.zip", 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);

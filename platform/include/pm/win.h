@@ -32,6 +32,7 @@
 #define WM_INITDLG 0x003B          // mp1: focus window suggested, mp2: creation data
 #define WM_MATCHMNEMONIC 0x003D    // mp1: MPFROMCHAR(c); result TRUE when the control's mnemonic
 #define WM_SETWINDOWPARAMS 0x0040  // sent after WinSetWindowText stored a new text
+#define WM_QUERYACCINFO 0x0044     // mp1: PACCINFO to fill; result TRUE when filled
 #define WM_ERASEBACKGROUND 0x004F  // mp1: HPS, mp2: PRECTL; result TRUE lets the frame erase
 #define WM_MOUSEMOVE 0x0070        // mp1: MPFROM2SHORT(x, y) in window coordinates
 #define WM_BUTTON1DOWN 0x0071
@@ -79,6 +80,24 @@
 #define VK_F10 0x29
 #define VK_F11 0x2A
 #define VK_F12 0x2B
+
+// ---- WM_QUERYACCINFO ---------------------------------------------------------
+// What a window is to assistive technology where its class does not say: a
+// program's own control, a kind of dialog. The default procedures answer
+// FALSE; a window that answers fills in its role and, for a value, the range.
+#define ACCROLE_NONE 0
+#define ACCROLE_DIALOG 1
+#define ACCROLE_ALERT 2
+#define ACCROLE_PROGRESSBAR 3
+#define ACCROLE_PANEL 4
+
+struct ACCINFO {
+    ULONG role;
+    LONG value;
+    LONG minimum;
+    LONG maximum;
+};
+typedef ACCINFO* PACCINFO;
 
 // ---- WM_COMMAND sources -----------------------------------------------------
 #define CMDSRC_PUSHBUTTON 1

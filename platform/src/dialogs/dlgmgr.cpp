@@ -240,6 +240,9 @@ MRESULT EXPENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) 
             return 0;
         case WM_CONTROL:
             return 0;
+        case WM_QUERYACCINFO:
+            *static_cast<PACCINFO>(PVOIDFROMMP(mp1)) = ACCINFO{ACCROLE_DIALOG, 0, 0, 0};
+            return MRFROMLONG(TRUE);
         // Sent, not posted: whoever asked to close sees at once whether the
         // dialog went.
         case WM_CLOSE:

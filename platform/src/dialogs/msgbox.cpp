@@ -305,6 +305,9 @@ MRESULT EXPENTRY MessageBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             }
             return 0;
         }
+        case WM_QUERYACCINFO:
+            *static_cast<PACCINFO>(PVOIDFROMMP(mp1)) = ACCINFO{ACCROLE_ALERT, 0, 0, 0};
+            return MRFROMLONG(TRUE);
     }
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }

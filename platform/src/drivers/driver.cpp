@@ -1,8 +1,10 @@
 #include "drivers/driver.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "drivers/headless.h"
 #include "drivers/sdl.h"
@@ -10,6 +12,23 @@
 #include "gfx/font.h"
 
 namespace pm {
+
+int Driver::pollAlsoWatched(pollfd* own, int ownCount, int timeoutMs) {
+    if (watchedCount_ == 0) {
+        return poll(own, nfds_t(ownCount), timeoutMs);
+    }
+    std::vector<pollfd> fds(own, own + ownCount);
+    fds.insert(fds.end(), watched_, watched_ + watchedCount_);
+    int ready = poll(fds.data(), nfds_t(fds.size()), timeoutMs);
+    std::copy(fds.begin(), fds.begin() + ownCount, own);
+    std::copy(fds.begin() + ownCount, fds.end(), watched_);
+    return ready;
+}
+
+bool Driver::watchedReady() const {
+    return std::any_of(watched_, watched_ + watchedCount_,
+                       [](const pollfd& p) { return p.revents; });
+}
 
 namespace {
 

@@ -1,6 +1,8 @@
 // A driver shows the desktop surface somewhere and delivers the user's input.
 #pragma once
 
+#include <poll.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +56,24 @@ class Driver {
     // The host selection's text, in Latin-1; nullopt when the host has no
     // such selection, empty when it holds no text.
     virtual std::optional<std::string> selectionText(Selection /*which*/) { return std::nullopt; }
+
+    // Descriptors that end the next waits as input does (the accessibility
+    // bridge's bus); a wait fills in their revents. count 0: none.
+    void watch(pollfd* fds, int count) {
+        watched_ = fds;
+        watchedCount_ = count;
+    }
+
+  protected:
+    // poll() over the driver's own descriptors and the watched ones, whose
+    // revents are then filled in.
+    int pollAlsoWatched(pollfd* own, int ownCount, int timeoutMs);
+    bool watchedReady() const;
+    int watchedCount() const { return watchedCount_; }
+
+  private:
+    pollfd* watched_ = nullptr;
+    int watchedCount_ = 0;
 };
 
 // Chooses by PM_DRIVER ("x11", "sdl" or "headless"); otherwise the X11

@@ -14,7 +14,8 @@ class HeadlessDriver : public Driver {
     // A copy of what is presented costs a desktop's worth of memory; only
     // tests of the driver itself look at it.
     enum class Shown { Dropped, Kept };
-    explicit HeadlessDriver(Shown shown = Shown::Dropped) : keepShown_(shown == Shown::Kept) {}
+    explicit HeadlessDriver(Shown shown = Shown::Dropped);
+    ~HeadlessDriver() override;
 
     const char* name() const override { return "headless"; }
     void present(const Surface& desktop, const Rect& dirty) override;
@@ -27,11 +28,14 @@ class HeadlessDriver : public Driver {
     std::string title() const;
 
   private:
+    bool waitAlsoWatched(int timeoutMs);
+
     bool keepShown_;
     Surface shown_;
     mutable std::mutex mutex_;
     std::condition_variable woken_;
     bool wakePending_ = false;
+    int wakeFd_;  // also ends a wait on watched descriptors
     std::string title_;
 };
 

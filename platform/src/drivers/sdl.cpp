@@ -1,11 +1,17 @@
 #include "drivers/sdl.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <thread>
 #include <vector>
 
 #include "drivers/latin1.h"
@@ -96,6 +102,7 @@ class SdlDriver : public Driver {
     void present(const Surface& desktop, const Rect& dirty) override;
     Surface frameBuffer(int width, int height) override;
     bool waitEvent(InputEvent* event, int timeoutMs) override;
+    bool waitSdlEvent(InputEvent* event, int timeoutMs);
 
     // One wake event at a time is enough: a thread posting fast must not
     // fill SDL's queue ahead of the user's input.
@@ -233,7 +240,29 @@ bool SdlDriver::nextEvent(SDL_Event* e, int timeoutMs) {
     return got != 0;
 }
 
+// SDL's wait takes no descriptors: while it waits, a thread polls the
+// watched ones and wakes it when one is ready.
 bool SdlDriver::waitEvent(InputEvent* event, int timeoutMs) {
+    int stop = watchedCount() > 0 && timeoutMs != 0 ? eventfd(0, EFD_CLOEXEC) : -1;
+    if (stop < 0) {
+        return waitSdlEvent(event, timeoutMs);
+    }
+    std::thread watcher([this, stop, timeoutMs] {
+        pollfd own{stop, POLLIN, 0};
+        if (pollAlsoWatched(&own, 1, timeoutMs) > 0 && !own.revents) {
+            wake();
+        }
+    });
+    bool got = waitSdlEvent(event, timeoutMs);
+    uint64_t one = 1;
+    while (write(stop, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+    watcher.join();
+    close(stop);
+    return got;
+}
+
+bool SdlDriver::waitSdlEvent(InputEvent* event, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (pending_.empty()) {
         int wait = -1;

@@ -432,8 +432,8 @@ bool X11Driver::pollInput() {
            (std::chrono::steady_clock::now() - lastRead_ >= kReadInterval && takeEvents());
 }
 
-// One poll() on the connection and the wake descriptor at a time; a wait
-// that runs out finds nothing to read.
+// One poll() on the connection, the wake descriptor and the watched ones at
+// a time; a wait that runs out finds nothing to read.
 bool X11Driver::waitInput(int timeoutMs) {
     using Clock = std::chrono::steady_clock;
     auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
@@ -445,7 +445,7 @@ bool X11Driver::waitInput(int timeoutMs) {
         }
         xcb_flush(connection_);
         pollfd fds[] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        int ready = poll(fds, 2, wait);
+        int ready = pollAlsoWatched(fds, 2, wait);
         if (ready == 0) {
             lastRead_ = Clock::now();
             return false;
@@ -453,7 +453,7 @@ bool X11Driver::waitInput(int timeoutMs) {
         if (ready > 0 && fds[0].revents && takeEvents()) {
             return true;
         }
-        if ((ready > 0 && fds[1].revents && takeWake()) || wait == 0) {
+        if ((ready > 0 && fds[1].revents && takeWake()) || wait == 0 || watchedReady()) {
             return false;
         }
     }

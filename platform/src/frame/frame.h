@@ -22,6 +22,19 @@ enum : ULONG {
     MM_QUERYHILITE,         // drop-down: result the highlighted index or -1
     MM_ITEMFROMPOINT,       // drop-down: mp1 MPFROM2SHORT(x, y); result index or -1
     TBM_TRACKMOVE,          // title bar: move the frame by keys and pointer until ended
+    MM_QUERYITEMINFO,       // menu: mp1 MPFROM2SHORT(bar item, item or -1), mp2 MenuItemInfo*
+    MM_SELECTITEM,          // menu: mp1 item id; chosen as a click on it chooses it
+    MM_QUERYOPENITEM,       // menu: result the bar item whose drop-down shows, or -1
+};
+
+// What MM_QUERYITEMINFO fills in; TRUE when there is such an item.
+struct MenuItemInfo {
+    ULONG id;
+    ULONG style;
+    ULONG attribute;
+    LONG submenuItems;
+    LONG hilite;  // bar item: the highlighted item of its open drop-down, or -1
+    char text[64];
 };
 
 enum class FrameState { Normal, Minimized, Maximized };

@@ -178,6 +178,51 @@ void Choose(MenuData& d, const MenuItem& item, bool mouse) {
 
 // A bar item picked by its letter: drops its submenu down, or, without
 // one, sends its command at once.
+// Items by position, for assistive technology: a bar item, or an item of
+// its drop-down.
+const MenuItem* ItemAt(const MenuData& d, LONG bar, LONG sub) {
+    if (bar < 0 || bar >= LONG(d.items.size())) {
+        return nullptr;
+    }
+    const MenuItems& submenu = d.items[bar].submenu;
+    if (sub < 0) {
+        return &d.items[bar];
+    }
+    return sub < LONG(submenu.size()) ? &submenu[sub] : nullptr;
+}
+
+BOOL QueryItemInfo(const MenuData& d, MPARAM mp1, MenuItemInfo* info) {
+    LONG bar = SHORT(SHORT1FROMMP(mp1)), sub = SHORT(SHORT2FROMMP(mp1));
+    const MenuItem* item = ItemAt(d, bar, sub);
+    if (!item || !info) {
+        return FALSE;
+    }
+    *info = MenuItemInfo{item->id,
+                         item->style,
+                         item->attribute,
+                         LONG(item->submenu.size()),
+                         sub < 0 && bar == d.selected ? PopupHilite(d) : -1,
+                         {}};
+    item->text.copy(info->text, sizeof info->text - 1);
+    return TRUE;
+}
+
+// The item with this id, chosen as Enter on it chooses it.
+void SelectById(MenuData& d, ULONG id) {
+    for (const MenuItem& bar : d.items) {
+        if (bar.id == id && !bar.hasSubmenu() && bar.selectable()) {
+            Choose(d, bar, false);
+            return;
+        }
+        for (const MenuItem& item : bar.submenu) {
+            if (item.id == id && item.selectable()) {
+                Choose(d, item, false);
+                return;
+            }
+        }
+    }
+}
+
 void ActivateBarItem(MenuData& d, int index) {
     if (d.items[index].hasSubmenu()) {
         EnterMenuMode(d);
@@ -442,6 +487,13 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return 0;
         case MM_TRANSLATEKEY:
             return MRFROMLONG(!d->menuMode && TranslateKey(*d, mp1, mp2));
+        case MM_QUERYITEMINFO:
+            return MRFROMLONG(QueryItemInfo(*d, mp1, static_cast<MenuItemInfo*>(PVOIDFROMMP(mp2))));
+        case MM_SELECTITEM:
+            SelectById(*d, LONGFROMMP(mp1));
+            return 0;
+        case MM_QUERYOPENITEM:
+            return MRFROMLONG(d->popup ? d->selected : -1);
         case MM_STARTMENUMODE:
             if (LONGFROMMP(mp1) >= 0 && LONGFROMMP(mp1) < LONG(d->items.size())) {
                 EnterMenuMode(*d);

@@ -90,19 +90,6 @@ const std::string& RunningProgram() {
     return exe;
 }
 
-// The current folder, the running program's folder, and its libexec folder:
-// libexec/NAME beside the program's bin folder, NAME being the program's own
-// file name, so that an installed tree finds its helpers wherever it lies.
-std::vector<std::string> ProgramFolders() {
-    const std::string& exe = RunningProgram();
-    size_t slash = exe.rfind('/');
-    if (slash == std::string::npos) {
-        return {"."};
-    }
-    std::string folder = exe.substr(0, slash);
-    return {".", folder, folder + "/../libexec/" + exe.substr(slash + 1)};
-}
-
 // The exact name when it is there, else one that differs in case alone.
 std::string NameOnDisk(const std::string& folder, const std::string& name) {
     return Exists(folder + "/" + name) ? name : Matches().NameIgnoringCase(folder, name);
@@ -110,10 +97,26 @@ std::string NameOnDisk(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
+// The running program's folder, and its libexec folder: libexec/NAME beside
+// the program's bin folder, NAME being the program's own file name, so that
+// an installed tree finds its helpers wherever it lies.
+std::vector<std::string> InstalledFolders() {
+    const std::string& exe = RunningProgram();
+    size_t slash = exe.rfind('/');
+    if (slash == std::string::npos) {
+        return {};
+    }
+    std::string folder = exe.substr(0, slash);
+    return {folder, folder + "/../libexec/" + exe.substr(slash + 1)};
+}
+
 std::string FindProgram(const char* path) {
     std::string name = path;
+    // Never the current folder: a program is started in the folder of the
+    // files it works on (a kit's archives), and a file there must not run in
+    // place of the program's own helper.
     if (name.find_first_of("/\\:") == std::string::npos) {
-        for (const std::string& folder : ProgramFolders()) {
+        for (const std::string& folder : InstalledFolders()) {
             std::string onDisk = NameOnDisk(folder, name);
             if (!onDisk.empty() && IsExecutableFile(folder + "/" + onDisk)) {
                 return folder + "/" + onDisk;

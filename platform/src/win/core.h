@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "a11y/observer.h"
 #include "drivers/driver.h"
 #include "gfx/surface.h"
 #include "pm/automation.h"
@@ -94,9 +95,13 @@ struct Core {
     bool textLog = false;
     std::vector<TextDraw> texts;
     LONG fontAveCharWidth = 0, fontMaxBaselineExt = 0, fontMaxDescender = 0;
+    WindowObserver* observer = nullptr;  // the accessibility bridge, while loaded
 };
 
 Core& core();
+inline WindowObserver* Observer() {
+    return core().observer;
+}
 Window* FindWindow(HWND hwnd);
 Window* Desktop();
 

@@ -108,6 +108,9 @@ void ActivateTopLevel(HWND top, bool restoreFocus) {
         RaiseTopLevel(top);
         WinSendMsg(top, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(top));
         UpdateDriverTitle();
+        if (WindowObserver* o = Observer()) {
+            o->activeChanged(old, top);
+        }
     } else {
         RaiseTopLevel(top);
     }
@@ -130,6 +133,9 @@ void MoveFocusAwayFrom(HWND hwnd) {
             c.active = NULLHANDLE;
             WinSendMsg(old, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(old));
             UpdateDriverTitle();
+            if (WindowObserver* o = Observer()) {
+                o->activeChanged(old, NULLHANDLE);
+            }
         }
     }
     if (c.focus && IsDescendant(c.focus, hwnd)) {
@@ -166,6 +172,9 @@ BOOL WinSetFocus(HWND, HWND hwndSetFocus) {
     }
     if (hwnd && c.focus == hwnd) {
         WinSendMsg(hwnd, WM_SETFOCUS, MPFROMHWND(old), MPFROMSHORT(TRUE));
+    }
+    if (WindowObserver* o = Observer(); o && c.focus == hwnd) {
+        o->focusChanged(old, hwnd);
     }
     return TRUE;
 }

@@ -171,6 +171,9 @@ int DrawString(HPS hps, const Target& t, int x, int y, const char* text, int cou
     if (core().textLog) {
         core().texts.push_back(TextDraw{hps->hwnd, std::string(text, count), x, y});
     }
+    if (WindowObserver* o = Observer()) {
+        o->textDrawn(hps->hwnd, text, count);
+    }
     return t.clips.empty() ? sx + width - t.origin.x : end - t.origin.x;
 }
 

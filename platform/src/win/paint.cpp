@@ -274,6 +274,9 @@ void DispatchPaint(HWND hwnd) {
     if ((w = FindWindow(hwnd)) && !w->painted) {
         w->invalid = Rect{};
     }
+    if (WindowObserver* o = Observer(); o && w) {
+        o->painted(hwnd);
+    }
 }
 
 void PaintAllNow() {

@@ -1,10 +1,12 @@
 // Anchor block, the message queue and the message loop calls. The posted
 // queue is the one part any thread may touch; it has its own lock.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_set>
 
+#include "a11y/loader.h"
 #include "dialogs/dialog.h"
 #include "drivers/scale.h"
 #include "win/classes.h"
@@ -145,13 +147,33 @@ Got NextMessage(QMSG* out, HWND filter, ULONG first, ULONG last, bool remove, bo
     return NextPaint(out, filter, first, last) ? Got::Message : Got::Nothing;
 }
 
+int Sooner(int a, int b) {
+    return a < 0 ? b : b < 0 ? a : std::min(a, b);
+}
+
+// The bridge's descriptors join the driver's wait, so that its bus is
+// served on this thread without polling. A bridge that is asked for is
+// loaded after a wait, once the frame is out to the display.
 void WaitForSomething() {
     Core& c = core();
     ComposeAndPresent();
+    int timeout = a11y::Asked() ? Sooner(IdleWaitMs(), 1) : IdleWaitMs();
+    WindowObserver* o = c.observer;
+    pollfd fds[64];
+    int count = 0;
+    if (o && c.driver) {
+        timeout = Sooner(timeout, o->prepareWait(fds, 64, &count));
+        c.driver->watch(fds, count);
+    }
     InputEvent e;
-    if (c.driver && c.driver->waitEvent(&e, IdleWaitMs())) {
+    if (c.driver && c.driver->waitEvent(&e, timeout)) {
         QueueInput(e);
     }
+    if (o && c.driver) {
+        c.driver->watch(nullptr, 0);
+        o->afterWait(fds, count);
+    }
+    a11y::StartWhenAsked();
 }
 
 void StartDesktop(int width, int height) {
@@ -231,6 +253,7 @@ void ResetRunState() {
     c.screen = Surface();
     c.screenDirty = Rect{};
     c.nextHandle = 0x10000;
+    c.observer = nullptr;
     c.driver.reset();
     c.hostIconShown = false;
     c.running = false;
@@ -276,6 +299,7 @@ HAB WinInitialize(ULONG) {
     }
     RegisterBuiltinClasses(kAnchorBlock);
     QueueScriptFromEnvironment();
+    a11y::NoteStart();
     return kAnchorBlock;
 }
 
@@ -290,6 +314,7 @@ BOOL WinTerminate(HAB) {
         q.driver = nullptr;
     }
     FailScriptLeftUnfinished();
+    a11y::Stop();
     DestroyAllWindows();
     ResetRunState();
     return TRUE;

@@ -143,6 +143,9 @@ void DestroyTree(HWND hwnd, bool expose) {
     }
     bool shown = expose && IsShowing(hwnd);
     w->destroying = true;
+    if (WindowObserver* o = Observer()) {
+        o->destroying(hwnd);
+    }
     WinSendMsg(hwnd, WM_DESTROY, MPVOID, MPVOID);
     DestroyChildrenAndOwned(hwnd);
     w = FindWindow(hwnd);
@@ -152,6 +155,9 @@ void DestroyTree(HWND hwnd, bool expose) {
     Rect under = RectInParent(w);
     HWND parent = w->parent;
     bool top = IsTopLevel(w);
+    if (WindowObserver* o = Observer()) {
+        o->destroyed(hwnd);
+    }
     ReleaseRecord(hwnd);
     if (shown && FindWindow(parent)) {
         if (top) {
@@ -280,6 +286,9 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     }
     if (cx > 0 || cy > 0) {
         SendSize(hwnd, 0, 0, w->cx, w->cy);
+    }
+    if (WindowObserver* o = Observer(); o && FindWindow(hwnd)) {
+        o->created(hwnd);
     }
     if ((flStyle & WS_VISIBLE) && FindWindow(hwnd)) {
         WinShowWindow(hwnd, TRUE);
@@ -507,6 +516,9 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
     if (hwnd == core().active) {
         UpdateDriverTitle();
     }
+    if (WindowObserver* o = Observer()) {
+        o->textChanged(hwnd);
+    }
     return TRUE;
 }
 
@@ -548,6 +560,9 @@ BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
         RedrawEnabledLook(w);
     }
     WinSendMsg(hwnd, WM_ENABLE, MPFROMSHORT(fEnable ? TRUE : FALSE), MPVOID);
+    if (WindowObserver* o = Observer()) {
+        o->enabledChanged(hwnd);
+    }
     return TRUE;
 }
 
@@ -580,6 +595,9 @@ BOOL WinShowWindow(HWND hwnd, BOOL fShow) {
         }
     }
     WinSendMsg(hwnd, WM_SHOW, MPFROMSHORT(fShow ? TRUE : FALSE), MPVOID);
+    if (WindowObserver* o = Observer()) {
+        o->shown(hwnd, fShow);
+    }
     return TRUE;
 }
 

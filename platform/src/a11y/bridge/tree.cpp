@@ -1,0 +1,204 @@
+// The tree a screen reader walks: the application, its frames and dialogs,
+// their controls in the order the user tabs through them, and the items of
+// lists and menus.
+#include <memory>
+#include <unordered_map>
+
+#include "a11y/bridge/node.h"
+#include "frame/frame.h"
+
+namespace pm::a11y {
+
+namespace {
+
+std::unordered_map<HWND, AtkObject*>& Registry() {
+    static std::unordered_map<HWND, AtkObject*> registry;
+    return registry;
+}
+
+bool IsTopLevel(HWND hwnd) {
+    return WinQueryWindow(hwnd, QW_PARENT) == HWND_DESKTOP;
+}
+
+// Windows that show something of another one: a menu's drop-down, a combo
+// box's dropped list. Their items are that window's.
+bool ShownThroughOwner(HWND hwnd) {
+    std::string cls = ClassOf(hwnd);
+    if (cls == WC_MENUPOPUP) {
+        return true;
+    }
+    HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+    return IsTopLevel(hwnd) && cls == WC_LISTBOX && owner && ClassOf(owner) == WC_COMBOBOX;
+}
+
+bool HasItems(HWND hwnd) {
+    std::string cls = ClassOf(hwnd);
+    return cls == WC_LISTBOX || cls == WC_COMBOBOX || cls == WC_MENU;
+}
+
+AtkObject* NewItem(Node* parent, Kind kind, LONG bar, LONG item) {
+    auto* node = new Node;
+    node->kind = kind;
+    node->hwnd = parent->hwnd;
+    node->bar = bar;
+    node->item = item;
+    node->parent = parent->object;
+    unsigned interfaces = kind == Kind::MenuItem ? unsigned(kAction) : 0u;
+    AtkObject* object = NewObject(node, interfaces | InterfacesOf(RoleOf(node)));
+    Remember(node);
+    return object;
+}
+
+void DropItems(Node* node) {
+    for (AtkObject* item : node->items) {
+        if (Node* n = NodeOf(item)) {
+            DropItems(n);
+            n->defunct = true;
+        }
+        g_object_unref(item);
+    }
+    node->items.clear();
+}
+
+LONG MenuItemCount(HWND menu, LONG bar) {
+    MenuItemInfo info{};
+    LONG count = 0;
+    while (WinSendMsg(menu, MM_QUERYITEMINFO,
+                      MPFROM2SHORT(bar < 0 ? count : bar, bar < 0 ? -1 : count), &info)) {
+        ++count;
+    }
+    return count;
+}
+
+// Items are tied to their place: a list's item 3 stays the object for
+// whatever the list holds at index 3.
+void ResizeItems(Node* node, LONG count, Kind kind, LONG bar) {
+    while (LONG(node->items.size()) > count) {
+        AtkObject* last = node->items.back();
+        node->items.pop_back();
+        if (Node* n = NodeOf(last)) {
+            DropItems(n);
+            n->defunct = true;
+        }
+        g_object_unref(last);
+    }
+    while (LONG(node->items.size()) < count) {
+        LONG i = LONG(node->items.size());
+        bool dropDownItem = kind == Kind::MenuItem && bar >= 0;
+        node->items.push_back(dropDownItem ? NewItem(node, kind, bar, i)
+                                           : NewItem(node, kind, i, -1));
+    }
+}
+
+}  // namespace
+
+AtkObject* Application() {
+    static AtkObject* application = [] {
+        auto* node = new Node;
+        node->kind = Kind::Application;
+        return NewObject(node, 0);
+    }();
+    return application;
+}
+
+HWND DroppedList(HWND combo) {
+    for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) {
+        if (WinQueryWindow(h, QW_OWNER) == combo && ClassOf(h) == WC_LISTBOX) {
+            return h;
+        }
+    }
+    return NULLHANDLE;
+}
+
+Node* ExistingNode(HWND hwnd) {
+    auto found = Registry().find(hwnd);
+    return found == Registry().end() ? nullptr : NodeOf(found->second);
+}
+
+Node* NodeFor(HWND hwnd) {
+    if (Node* node = ExistingNode(hwnd)) {
+        return node;
+    }
+    if (!hwnd || hwnd == HWND_DESKTOP || !WinIsWindow(0, hwnd) || ShownThroughOwner(hwnd)) {
+        return nullptr;
+    }
+    AtkObject* parent = Application();
+    if (!IsTopLevel(hwnd)) {
+        Node* p = NodeFor(WinQueryWindow(hwnd, QW_PARENT));
+        if (!p) {
+            return nullptr;
+        }
+        parent = p->object;
+    }
+    auto* node = new Node;
+    node->hwnd = hwnd;
+    node->parent = parent;
+    AtkObject* object = NewObject(node, InterfacesOf(RoleOf(node)));
+    Registry()[hwnd] = object;
+    if (HasItems(hwnd)) {
+        RefreshItems(node);
+    }
+    Remember(node);
+    return node;
+}
+
+void RefreshItems(Node* node) {
+    if (node->kind == Kind::MenuItem) {
+        if (node->item < 0) {
+            ResizeItems(node, MenuItemCount(node->hwnd, node->bar), Kind::MenuItem, node->bar);
+        }
+        return;
+    }
+    std::string cls = ClassOf(node->hwnd);
+    if (cls == WC_MENU) {
+        ResizeItems(node, MenuItemCount(node->hwnd, -1), Kind::MenuItem, -1);
+        for (AtkObject* item : node->items) {
+            RefreshItems(NodeOf(item));
+        }
+    } else if (cls == WC_LISTBOX || cls == WC_COMBOBOX) {
+        ResizeItems(node, ItemCount(node->hwnd), Kind::ListItem, -1);
+    }
+}
+
+std::vector<AtkObject*> ChildrenOf(Node* node) {
+    std::vector<AtkObject*> children;
+    if (node->kind == Kind::ListItem) {
+        return children;
+    }
+    if (node->kind == Kind::MenuItem) {
+        return node->items;
+    }
+    HWND parent = node->kind == Kind::Application ? HWND_DESKTOP : node->hwnd;
+    children = node->items;
+    for (HWND h = WinQueryWindow(parent, QW_BOTTOM); h; h = WinQueryWindow(h, QW_PREV)) {
+        if (!(WinQueryWindowULong(h, QWL_STYLE) & WS_VISIBLE)) {
+            continue;
+        }
+        if (Node* child = NodeFor(h)) {
+            children.push_back(child->object);
+        }
+    }
+    return children;
+}
+
+void Forget(HWND hwnd) {
+    auto found = Registry().find(hwnd);
+    if (found == Registry().end()) {
+        return;
+    }
+    AtkObject* object = found->second;
+    Registry().erase(found);
+    if (Node* node = NodeOf(object)) {
+        DropItems(node);
+        node->defunct = true;
+    }
+    g_object_unref(object);
+}
+
+void ForgetAll() {
+    while (!Registry().empty()) {
+        Forget(Registry().begin()->first);
+    }
+}
+
+}  // namespace pm::a11y

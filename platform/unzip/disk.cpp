@@ -1,0 +1,154 @@
+#include "disk.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "names.h"
+#include "status.h"
+#include "target.h"
+
+namespace unzip {
+
+struct DiskView::Node {
+    std::string name;
+    Kind kind;
+    bool listed;
+    Node* parent;
+    bool bootRoot = false;
+    std::unordered_map<std::string, std::unique_ptr<Node>> exact{};
+    std::unordered_map<std::string, Node*> folded{};  // the first of each spelling
+};
+
+namespace {
+
+[[noreturn]] void InTheWay(const std::string& shown, const char* what) {
+    throw Failure{kDiskFull, "no room or no right to write " + shown + ": " + what};
+}
+
+[[noreturn]] void CannotRead(const std::string& shown) {
+    throw Failure{kDiskFull, "no room or no right to write " + shown + ": " + strerror(errno)};
+}
+
+bool IsBootFile(const std::string& name) {
+    std::string folded = Folded(name);
+    return folded == "config.sys" || folded == "config.vok";
+}
+
+}  // namespace
+
+std::string Folded(const std::string& name) {
+    std::string folded = name;
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return folded;
+}
+
+DiskView::DiskView(int root, const Path& missing, std::optional<FileId> bootRoot)
+    : root_(root), bootRoot_(bootRoot), top_(new Node{"", Kind::Folder, false, nullptr}) {
+    target_ = top_.get();
+    for (const std::string& name : missing) {
+        target_ = &Add(*target_, name, Kind::Folder, true);
+    }
+}
+
+DiskView::~DiskView() = default;
+
+DiskView::Node& DiskView::Add(Node& parent, const std::string& name, Kind kind, bool listed) {
+    auto node = std::make_unique<Node>(Node{name, kind, listed, &parent});
+    Node& added = *node;
+    parent.folded.emplace(Folded(name), &added);
+    parent.exact[name] = std::move(node);
+    return added;
+}
+
+DiskView::Node* DiskView::Child(Node& parent, const std::string& name) {
+    if (!parent.listed) {
+        List(parent);
+    }
+    auto exact = parent.exact.find(name);
+    if (exact != parent.exact.end()) {
+        return exact->second.get();
+    }
+    auto folded = parent.folded.find(Folded(name));
+    return folded == parent.folded.end() ? nullptr : folded->second;
+}
+
+// Reads a folder that exists on disk, by the names that lead to it.
+void DiskView::List(Node& node) {
+    node.listed = true;
+    Path path;
+    for (Node* at = &node; at->parent; at = at->parent) {
+        path.insert(path.begin(), at->name);
+    }
+    int fd = OpenFolderBeneath(root_, path);
+    struct stat info;
+    DIR* folder = fd < 0 ? nullptr : fdopendir(fd);
+    if (!folder || fstat(fd, &info) != 0) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        CannotRead(path.empty() ? "the target folder" : Joined(path, path.size()));
+    }
+    node.bootRoot =
+        bootRoot_ && info.st_dev == bootRoot_->device && info.st_ino == bootRoot_->inode;
+    while (dirent* found = readdir(folder)) {
+        std::string name = found->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        unsigned char type = found->d_type;
+        struct stat link;
+        if (type == DT_UNKNOWN && fstatat(fd, found->d_name, &link, AT_SYMLINK_NOFOLLOW) == 0) {
+            type = S_ISDIR(link.st_mode) ? DT_DIR : S_ISLNK(link.st_mode) ? DT_LNK : DT_REG;
+        }
+        Kind kind = type == DT_DIR   ? Kind::Folder
+                    : type == DT_LNK ? Kind::Link
+                    : type == DT_REG ? Kind::File
+                                     : Kind::Other;
+        Add(node, name, kind, false);
+    }
+    closedir(folder);
+}
+
+// The messages are made only for a failure.
+Path DiskView::Place(const Path& components, bool folder, const std::string& name) {
+    Path onDisk;
+    for (Node* at = target_; at->parent; at = at->parent) {
+        onDisk.insert(onDisk.begin(), at->name);
+    }
+    Node* node = target_;
+    for (size_t i = 0; i < components.size(); ++i) {
+        bool last = i + 1 == components.size();
+        bool needsFolder = !last || folder;
+        Node* child = Child(*node, components[i]);
+        if (node->bootRoot && IsBootFile(components[i])) {
+            throw Failure{kUnsafe, "refused as unsafe: entry \"" + Shown(name) +
+                                       "\" would replace the boot drive's " + components[i]};
+        }
+        if (!child) {
+            child = &Add(*node, components[i], needsFolder ? Kind::Folder : Kind::File, true);
+        } else if (child->kind == Kind::Link && needsFolder) {
+            throw Failure{kUnsafe, "refused as unsafe: entry \"" + Shown(name) +
+                                       "\": a link on the drive is in its way"};
+        } else if (child->kind != Kind::Folder && needsFolder) {
+            InTheWay(Shown(name), "a file is in the way");
+        } else if (child->kind == Kind::Folder && !needsFolder) {
+            InTheWay(Shown(name), "a folder is in the way");
+        } else if (!needsFolder) {
+            child->kind = Kind::File;  // what was there is removed and made anew
+        }
+        onDisk.push_back(child->name);
+        node = child;
+    }
+    return onDisk;
+}
+
+}  // namespace unzip

@@ -1,0 +1,138 @@
+"""Installs the demo kit through AT-SPI alone: the menu item, the drive list,
+the check box, the Packages dialog's lists and buttons, the percentage bar's
+events, and then the files and CONFIG.SYS the installation left.
+
+    install_test.py PROGRAM KIT_FOLDER DRIVES_FOLDER
+"""
+import os
+import sys
+import zipfile
+
+import pyatspi
+
+import atspi
+
+program, kit, drives = sys.argv[1:4]
+config_sys = os.path.join(drives, "c", "CONFIG.SYS")
+original = open(config_sys, "rb").read()
+
+values = []
+checked_events = []
+focused = []
+
+
+# Read as the event comes, while the bar is there; one that comes as the
+# dialog ends itself is gone before it can be read: None.
+def on_value(event):
+    try:
+        if event.source.getRole() == pyatspi.ROLE_PROGRESS_BAR:
+            values.append(event.source.queryValue().currentValue)
+    except Exception:
+        values.append(None)
+
+
+# Objects of a dialog that has gone since the event came cannot be read.
+def on_focused(event):
+    try:
+        if event.detail1:
+            focused.append((event.source.getRole(), event.source.name))
+    except Exception:
+        pass
+
+
+def on_checked(event):
+    try:
+        if event.source.getRole() == pyatspi.ROLE_CHECK_BOX:
+            checked_events.append(bool(event.detail1))
+    except Exception:
+        pass
+
+
+pyatspi.Registry.registerEventListener(on_value, "object:property-change:accessible-value")
+pyatspi.Registry.registerEventListener(on_checked, "object:state-changed:checked")
+pyatspi.Registry.registerEventListener(on_focused, "object:state-changed:focused")
+
+with atspi.running(program, kit) as installer:
+    # Turned on once the program runs: it hears of it and shows itself.
+    atspi.switch_on()
+    app = atspi.application("vokinst")
+    main = atspi.window(app, "VOK Installer - Beta 1")
+    assert main.getRole() == pyatspi.ROLE_FRAME
+
+    file_menu = atspi.find(main, pyatspi.ROLE_MENU, "File")
+    install = atspi.find(file_menu, pyatspi.ROLE_MENU_ITEM, "Install...")
+    assert install.queryAction().getKeyBinding(0) == "i"
+    atspi.act(install)
+    dialog = atspi.window(app, "Install Parameters")
+    assert dialog.getRole() == pyatspi.ROLE_DIALOG
+    assert atspi.states(dialog).contains(pyatspi.STATE_MODAL)
+    # The dialog gives its first tab stop the focus, and says so.
+    atspi.wait_for("the focus on Cancel",
+                   lambda: (pyatspi.ROLE_PUSH_BUTTON, "Cancel") in focused)
+
+    size = atspi.label_for(dialog, "Total Install Size")
+    assert size.name == "16.12 Mb", size.name
+    drive = atspi.label_for(dialog, "Drive")
+    assert drive.getRole() == pyatspi.ROLE_COMBO_BOX, drive.getRoleName()
+    drives_listed = atspi.item_names(drive)
+    assert drives_listed == ["c", "d", "e"], drives_listed
+    drive.querySelection().selectChild(drives_listed.index("d"))
+    directory = atspi.find(dialog, pyatspi.ROLE_ENTRY)
+    assert atspi.states(directory).contains(pyatspi.STATE_READ_ONLY)
+    atspi.wait_for("the directory d:\\", lambda: atspi.text_of(directory) == "d:\\")
+
+    update = atspi.find(dialog, pyatspi.ROLE_CHECK_BOX, "Update config.sys")
+    assert atspi.states(update).contains(pyatspi.STATE_CHECKED)
+    assert update.queryAction().getKeyBinding(0) == "<Alt>u"
+    del checked_events[:]
+    atspi.act(update)
+    atspi.wait_for("the check box unchecked",
+                   lambda: not atspi.states(update).contains(pyatspi.STATE_CHECKED))
+    atspi.wait_for("its state-changed event", lambda: checked_events and checked_events[-1] is False)
+
+    atspi.act(atspi.find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Packages"))
+    packages = atspi.window(app, "Packages to Install")
+    to_install = atspi.label_for(packages, "Packages to Install")
+    not_installed = atspi.label_for(packages, "Packages not installed")
+    optional = atspi.item_names(not_installed)
+    assert optional, "no optional package left out by default"
+    chosen = optional[0]
+    not_installed.querySelection().selectChild(0)
+    atspi.wait_for("the package selected", lambda: not_installed.querySelection().nSelectedChildren == 1)
+    atspi.act(atspi.find(packages, pyatspi.ROLE_PUSH_BUTTON, "<< Add"))
+    atspi.wait_for(f"{chosen!r} moved", lambda: chosen in atspi.item_names(to_install))
+    assert chosen not in atspi.item_names(not_installed)
+    atspi.act(atspi.find(packages, pyatspi.ROLE_PUSH_BUTTON, "Ok"))
+    atspi.gone(app, "Packages to Install")
+    atspi.wait_for("the size recomputed", lambda: size.name != "16.12 Mb")
+
+    atspi.act(atspi.find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Start Installation"))
+    atspi.window(app, "Installing ...")
+    atspi.gone(app, "Installing ...", 60)
+    read = [v for v in values if v is not None]
+    assert read == sorted(read) and len(read) >= 2 and 0 <= read[0] < 100, values
+    assert None not in values[:-1], values
+
+    assert atspi.leave(app, dialog, file_menu, installer) == 0
+
+print(f"progress values: {values}")
+# Proposal mode: CONFIG.SYS stays as it was, CONFIG.VOK holds the merge.
+assert open(config_sys, "rb").read() == original
+vok = [f for f in os.listdir(os.path.join(drives, "c")) if f.lower() == "config.vok"]
+assert len(vok) == 1, os.listdir(os.path.join(drives, "c"))
+proposal = open(os.path.join(drives, "c", vok[0]), "rb").read()
+assert proposal != original and b"d:\\vok" in proposal.lower(), proposal
+# Every archive is extracted whole or not at all, and all but the optional
+# packages left in "Packages not installed" are.
+extracted = 0
+archives = sorted(a for a in os.listdir(kit) if a.endswith(".zip"))
+for archive in archives:
+    with zipfile.ZipFile(os.path.join(kit, archive)) as z:
+        files = [e for e in z.infolist() if not e.is_dir()]
+        present = [e for e in files
+                   if os.path.isfile(os.path.join(drives, "d", e.filename))
+                   and os.path.getsize(os.path.join(drives, "d", e.filename)) == e.file_size]
+        assert len(present) in (0, len(files)), f"{archive}: {len(present)} of {len(files)} files"
+        extracted += bool(present)
+assert extracted == len(archives) - (len(optional) - 1), (extracted, len(archives), optional)
+print("installed through AT-SPI")
