@@ -36,6 +36,7 @@ struct UserDrives {
     std::string userFolder;  // below the user's data folder
     std::string bootFile;
     PFNBOOTTEXT bootText = nullptr;
+    std::string moreDrives;  // letters of the drives made with the boot drive
     // The drive folders found there (the boot drive's made where missing),
     // and the folder itself, for messages.
     DriveFolders (*scan)(const UserDrives& user, ULONG boot, std::string& root) = nullptr;

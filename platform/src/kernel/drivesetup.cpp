@@ -34,7 +34,8 @@ std::string UserDataFolder() {
 }
 
 // The boot drive's folder is made on first use, with the file the program
-// asked for.
+// asked for, and the other drives it asked for beside it: a drive to install
+// on that is not the boot drive. A drive the user removed later stays removed.
 void SeedBootDrive(const pm::kernel::UserDrives& user, const fs::path& root, ULONG boot) {
     char letter = static_cast<char>('a' + boot - 1);
     fs::path folder = root / std::string(1, letter);
@@ -45,6 +46,11 @@ void SeedBootDrive(const pm::kernel::UserDrives& user, const fs::path& root, ULO
     if (!user.bootFile.empty() && user.bootText) {
         PCSZ text = user.bootText(static_cast<char>(letter - 'a' + 'A'));
         std::ofstream(folder / user.bootFile, std::ios::binary) << (text ? text : "");
+    }
+    for (char more : user.moreDrives) {
+        if (ULONG drive = pm::kernel::DriveFromLetter(more)) {
+            fs::create_directory(root / std::string(1, static_cast<char>('a' + drive - 1)), error);
+        }
     }
 }
 
@@ -76,6 +82,7 @@ APIRET DosSetupDrives(const DRIVESETUP* pSetup) {
         user.userFolder = pSetup->pszUserFolder ? pSetup->pszUserFolder : "";
         user.bootFile = pSetup->pszBootFile ? pSetup->pszBootFile : "";
         user.bootText = pSetup->pfnBootText;
+        user.moreDrives = pSetup->pszMoreDrives ? pSetup->pszMoreDrives : "";
     }
     user.scan = ScanUserDrives;
     std::string refused = pm::kernel::SetUpDrives(user);

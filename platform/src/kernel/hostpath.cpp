@@ -8,8 +8,10 @@
 #include "kernel/hostpath.h"
 
 #include <dirent.h>
+#include <limits.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -190,5 +192,21 @@ APIRET DosQueryHostPath(PCSZ pszDrivePath, PSZ pszHostPath, ULONG cbHostPath) {
         return ERROR_BUFFER_OVERFLOW;
     }
     std::memcpy(pszHostPath, host.c_str(), host.size() + 1);
+    return NO_ERROR;
+}
+
+APIRET DosQueryStartFolder(PSZ pszHostFolder, ULONG cbHostFolder) {
+    if (!pszHostFolder) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) {
+        return ERROR_PATH_NOT_FOUND;
+    }
+    std::string folder = cwd;
+    if (folder.size() >= cbHostFolder) {
+        return ERROR_BUFFER_OVERFLOW;
+    }
+    std::memcpy(pszHostFolder, folder.c_str(), folder.size() + 1);
     return NO_ERROR;
 }
