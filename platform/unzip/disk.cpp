@@ -51,8 +51,8 @@ std::string Folded(const std::string& name) {
     return folded;
 }
 
-DiskView::DiskView(int root, const Path& missing, std::optional<FileId> bootRoot)
-    : root_(root), bootRoot_(bootRoot), top_(new Node{"", Kind::Folder, false, nullptr}) {
+DiskView::DiskView(Folders& folders, const Path& missing, std::optional<FileId> bootRoot)
+    : folders_(folders), bootRoot_(bootRoot), top_(new Node{"", Kind::Folder, false, nullptr}) {
     target_ = top_.get();
     for (const std::string& name : missing) {
         target_ = &Add(*target_, name, Kind::Folder, true);
@@ -81,41 +81,45 @@ DiskView::Node* DiskView::Child(Node& parent, const std::string& name) {
     return folded == parent.folded.end() ? nullptr : folded->second;
 }
 
-// Reads a folder that exists on disk, by the names that lead to it.
+// Reads a folder that exists on disk, by the names that lead to it. Its
+// descriptor is fresh: no folder is read twice.
 void DiskView::List(Node& node) {
     node.listed = true;
     Path path;
     for (Node* at = &node; at->parent; at = at->parent) {
         path.insert(path.begin(), at->name);
     }
-    int fd = OpenFolderBeneath(root_, path);
+    int fd = folders_.Existing(path);
     struct stat info;
-    DIR* folder = fd < 0 ? nullptr : fdopendir(fd);
-    if (!folder || fstat(fd, &info) != 0) {
-        if (fd >= 0) {
-            close(fd);
-        }
+    if (fstat(fd, &info) != 0) {
         CannotRead(path.empty() ? "the target folder" : Joined(path, path.size()));
     }
     node.bootRoot =
         bootRoot_ && info.st_dev == bootRoot_->device && info.st_ino == bootRoot_->inode;
-    while (dirent* found = readdir(folder)) {
-        std::string name = found->d_name;
-        if (name == "." || name == "..") {
-            continue;
+    alignas(dirent64) char buffer[32768];
+    ssize_t got;
+    while ((got = getdents64(fd, buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* found = reinterpret_cast<const dirent64*>(buffer + at);
+            at += found->d_reclen;
+            if (std::strcmp(found->d_name, ".") == 0 || std::strcmp(found->d_name, "..") == 0) {
+                continue;
+            }
+            unsigned char type = found->d_type;
+            struct stat link;
+            if (type == DT_UNKNOWN && fstatat(fd, found->d_name, &link, AT_SYMLINK_NOFOLLOW) == 0) {
+                type = S_ISDIR(link.st_mode) ? DT_DIR : S_ISLNK(link.st_mode) ? DT_LNK : DT_REG;
+            }
+            Kind kind = type == DT_DIR   ? Kind::Folder
+                        : type == DT_LNK ? Kind::Link
+                        : type == DT_REG ? Kind::File
+                                         : Kind::Other;
+            Add(node, found->d_name, kind, false);
         }
-        unsigned char type = found->d_type;
-        struct stat link;
-        if (type == DT_UNKNOWN && fstatat(fd, found->d_name, &link, AT_SYMLINK_NOFOLLOW) == 0) {
-            type = S_ISDIR(link.st_mode) ? DT_DIR : S_ISLNK(link.st_mode) ? DT_LNK : DT_REG;
-        }
-        Kind kind = type == DT_DIR   ? Kind::Folder
-                    : type == DT_LNK ? Kind::Link
-                    : type == DT_REG ? Kind::File
-                                     : Kind::Other;
-        Add(node, name, kind, false);
     }
-    closedir(folder);
+    if (got < 0) {
+        CannotRead(path.empty() ? "the target folder" : Joined(path, path.size()));
+    }
 }
 
 // The messages are made only for a failure.

@@ -15,6 +15,8 @@
 
 namespace unzip {
 
+class Folders;
+
 struct FileId {
     dev_t device;
     ino_t inode;
@@ -22,10 +24,11 @@ struct FileId {
 
 class DiskView {
   public:
-    // root is the deepest folder of the target that exists; missing, the
-    // target's folders below it that do not. bootRoot is the boot drive's
-    // root folder, whose CONFIG.SYS and CONFIG.VOK no entry may touch.
-    DiskView(int root, const Path& missing, std::optional<FileId> bootRoot);
+    // folders begin at the deepest folder of the target that exists;
+    // missing, the target's folders below it that do not. bootRoot is the
+    // boot drive's root folder, whose CONFIG.SYS and CONFIG.VOK no entry may
+    // touch.
+    DiskView(Folders& folders, const Path& missing, std::optional<FileId> bootRoot);
     ~DiskView();
     DiskView(const DiskView&) = delete;
     DiskView& operator=(const DiskView&) = delete;
@@ -44,7 +47,7 @@ class DiskView {
     Node& Add(Node& parent, const std::string& name, Kind kind, bool listed);
     void List(Node& node);
 
-    int root_;
+    Folders& folders_;
     std::optional<FileId> bootRoot_;
     std::unique_ptr<Node> top_;
     Node* target_;

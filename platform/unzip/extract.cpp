@@ -116,7 +116,8 @@ int WriteEntry(ArchiveFile& file, const Entry& entry, ByteSink& out) {
 int Extract(const Request& request) {
     ArchiveFile file(request.archive);
     Directory directory = ReadDirectory(file);
-    DiskView disk(request.folder, request.missing, request.bootRoot);
+    Folders folders(request.folder);
+    DiskView disk(folders, request.missing, request.bootRoot);
     for (Entry& entry : directory.entries) {
         CheckEntry(file, disk, request.shownFolder, entry);
     }
@@ -124,7 +125,7 @@ int Extract(const Request& request) {
         Complain(warning);
     }
     int status = directory.warnings.empty() ? kDone : kWarnings;
-    Target target(fcntl(request.folder, F_DUPFD_CLOEXEC, 0));
+    Target target(folders);
     for (const Entry& entry : directory.entries) {
         const timespec times[2] = {entry.modified, entry.modified};
         if (entry.kind == Entry::Kind::Folder) {

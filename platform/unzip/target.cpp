@@ -37,22 +37,8 @@ int OpenBeneath(int folder, const std::string& name, int flags, mode_t mode = 0)
 [[noreturn]] void CannotWrite(const Path& path, size_t count) {
     int error = errno;
     const char* why = error == ELOOP || error == EXDEV ? "a link is in its way" : strerror(error);
-    throw Failure{kDiskFull, "no room or no right to write " + Joined(path, count) + ": " + why};
-}
-
-int OpenOrMakeFolder(int folder, const Path& path, size_t i) {
-    const std::string& name = path[i];
-    int fd = OpenBeneath(folder, name, O_PATH | O_DIRECTORY);
-    if (fd < 0 && errno == ENOENT) {
-        if (mkdirat(folder, name.c_str(), 0777) != 0 && errno != EEXIST) {
-            CannotWrite(path, i + 1);
-        }
-        fd = OpenBeneath(folder, name, O_PATH | O_DIRECTORY);
-    }
-    if (fd < 0) {
-        CannotWrite(path, i + 1);
-    }
-    return fd;
+    std::string shown = count == 0 ? "the target folder" : Joined(path, count);
+    throw Failure{kDiskFull, "no room or no right to write " + shown + ": " + why};
 }
 
 int CreateFile(int folder, const Path& path, mode_t mode) {
@@ -103,32 +89,6 @@ std::string Joined(const Path& path, size_t count) {
     return text;
 }
 
-int OpenFolderBeneath(int base, const Path& path) {
-    if (path.empty()) {
-        return openat(base, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    }
-    int fd = fcntl(base, F_DUPFD_CLOEXEC, 0);
-    for (size_t i = 0; i < path.size() && fd >= 0; ++i) {
-        bool last = i + 1 == path.size();
-        int next = OpenBeneath(fd, path[i], (last ? O_RDONLY : O_PATH) | O_DIRECTORY);
-        int error = errno;
-        close(fd);
-        errno = error;
-        fd = next;
-    }
-    return fd;
-}
-
-int OpenFolder(int base, const Path& path) {
-    int fd = fcntl(base, F_DUPFD_CLOEXEC, 0);
-    for (size_t i = 0; i < path.size(); ++i) {
-        int next = OpenOrMakeFolder(fd, path, i);
-        close(fd);
-        fd = next;
-    }
-    return fd;
-}
-
 int OpenExistingPart(int base, Path& path) {
     int fd = fcntl(base, F_DUPFD_CLOEXEC, 0);
     size_t walked = 0;
@@ -147,42 +107,72 @@ int OpenExistingPart(int base, Path& path) {
     return fd;
 }
 
-Target::Target(int root) : root_(root), umask_(umask(0)) {
-    umask(umask_);
+Folders::Folders(int root) : root_(root) {}
+
+Folders::~Folders() {
+    CloseAll();
+    if (readableRoot_ >= 0) {
+        close(readableRoot_);
+    }
 }
 
-Target::~Target() {
-    CloseFolders();
-    close(root_);
-}
-
-void Target::CloseFolders() {
+void Folders::CloseAll() {
     for (const auto& [path, fd] : open_) {
         close(fd);
     }
     open_.clear();
 }
 
-// Kept open, as an archive's files often come from folders in turn; few
-// enough that the descriptors never run out.
-int Target::Parent(const Path& path) {
+// Few enough that the descriptors never run out, and enough for the
+// folders an archive's files come from in turn.
+int Folders::Open(const Path& path, bool make) {
     constexpr size_t kKeptOpen = 256;
-    Path parent(path.begin(), path.end() - 1);
-    auto kept = open_.find(parent);
+    if (open_.size() >= kKeptOpen) {
+        CloseAll();
+    }
+    return OpenBelow(path, path.size(), make);
+}
+
+// The first count components of path, from the deepest folder of them
+// already open.
+int Folders::OpenBelow(const Path& path, size_t count, bool make) {
+    if (count == 0 && readableRoot_ < 0) {
+        readableRoot_ = openat(root_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (readableRoot_ < 0) {
+            CannotWrite(path, 0);
+        }
+    }
+    if (count == 0) {
+        return readableRoot_;
+    }
+    Path key(path.begin(), path.begin() + static_cast<long>(count));
+    auto kept = open_.find(key);
     if (kept != open_.end()) {
         return kept->second;
     }
-    if (open_.size() >= kKeptOpen) {
-        CloseFolders();
+    int parent = OpenBelow(path, count - 1, make);
+    const std::string& name = path[count - 1];
+    int fd = OpenBeneath(parent, name, O_RDONLY | O_DIRECTORY);
+    if (fd < 0 && errno == ENOENT && make) {
+        if (mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
+            CannotWrite(path, count);
+        }
+        fd = OpenBeneath(parent, name, O_RDONLY | O_DIRECTORY);
     }
-    int fd = OpenFolder(root_, parent);
-    open_.emplace(std::move(parent), fd);
+    if (fd < 0) {
+        CannotWrite(path, count);
+    }
+    open_.emplace(std::move(key), fd);
     return fd;
+}
+
+Target::Target(Folders& folders) : folders_(folders), umask_(umask(0)) {
+    umask(umask_);
 }
 
 int Target::WriteFile(const Path& path, mode_t mode, const timespec times[2],
                       const std::function<int(ByteSink&)>& copy) {
-    int folder = Parent(path);
+    int folder = folders_.Made(Path(path.begin(), path.end() - 1));
     int fd = CreateFile(folder, path, mode & 0777);
     try {
         FileSink sink(fd, path);
@@ -212,22 +202,14 @@ int Target::WriteFile(const Path& path, mode_t mode, const timespec times[2],
 }
 
 void Target::MakeFolder(const Path& path, mode_t mode, const timespec times[2]) {
-    close(OpenFolder(root_, path));
-    folders_.push_back(Folder{path, mode, {times[0], times[1]}});
+    folders_.Made(path);
+    made_.push_back(Folder{path, mode, {times[0], times[1]}});
 }
 
 void Target::SetFolderAttributes() {
-    for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) {
-        Path parent(folder->path.begin(), folder->path.end() - 1);
-        int above = OpenFolder(root_, parent);
-        int fd = OpenBeneath(above, folder->path.back(), O_RDONLY | O_DIRECTORY);
-        close(above);
-        bool set = fd >= 0 && fchmod(fd, folder->mode & 0777 & ~umask_) == 0 &&
-                   futimens(fd, folder->times) == 0;
-        if (fd >= 0) {
-            close(fd);
-        }
-        if (!set) {
+    for (auto folder = made_.rbegin(); folder != made_.rend(); ++folder) {
+        int fd = folders_.Existing(folder->path);
+        if (fchmod(fd, folder->mode & 0777 & ~umask_) != 0 || futimens(fd, folder->times) != 0) {
             CannotWrite(folder->path, folder->path.size());
         }
     }

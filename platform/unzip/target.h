@@ -17,22 +17,44 @@
 
 namespace unzip {
 
-// The folder at path beneath the folder open on base, made where missing;
-// an O_PATH descriptor. Throws Failure.
-int OpenFolder(int base, const Path& path);
 // The deepest folder of path that exists beneath base, without making any;
 // the components still to be made are left in path.
 int OpenExistingPart(int base, Path& path);
-// The existing folder at path beneath base, open for reading; -1 with errno.
-int OpenFolderBeneath(int base, const Path& path);
 // The first count components of path, joined by "/", for messages.
 std::string Joined(const Path& path, size_t count);
 
+// The folders beneath the target, each opened once, from its parent's
+// descriptor, and kept open for reading while few enough are, so that
+// listing a folder, writing into it and setting its attributes walk no path
+// again.
+class Folders {
+  public:
+    // root is a descriptor of the target folder (O_PATH will do), which
+    // stays the caller's.
+    explicit Folders(int root);
+    ~Folders();
+    Folders(const Folders&) = delete;
+    Folders& operator=(const Folders&) = delete;
+
+    // The folder at path, open for reading, valid until the next call.
+    // Throws Failure (50) where it cannot be opened.
+    int Existing(const Path& path) { return Open(path, false); }
+    // The same, made first where missing.
+    int Made(const Path& path) { return Open(path, true); }
+
+  private:
+    int Open(const Path& path, bool make);
+    int OpenBelow(const Path& path, size_t count, bool make);
+    void CloseAll();
+
+    int root_;
+    int readableRoot_ = -1;
+    std::map<Path, int> open_;
+};
+
 class Target {
   public:
-    // Takes the descriptor of the target folder.
-    explicit Target(int root);
-    ~Target();
+    explicit Target(Folders& folders);
     Target(const Target&) = delete;
     Target& operator=(const Target&) = delete;
 
@@ -54,13 +76,10 @@ class Target {
         mode_t mode;
         timespec times[2];
     };
-    int Parent(const Path& path);
-    void CloseFolders();
 
-    int root_;
+    Folders& folders_;
     mode_t umask_;
-    std::map<Path, int> open_;  // folders files were written into
-    std::vector<Folder> folders_;
+    std::vector<Folder> made_;
 };
 
 }  // namespace unzip
