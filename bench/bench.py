@@ -10,6 +10,7 @@ the programs it times are the table RUNS. bench/README.md says how the
 figures are taken and how to add a row.
 """
 import argparse
+import ctypes
 import json
 import os
 import re
@@ -998,6 +999,10 @@ class Bench:
 
     def run(self, run):
         cmd = run.spec(self)
+        # What the run's set-up copied and removed is written out first, so
+        # that an installation's sync of the drive pays for its own files
+        # alone, not for the sandbox the bench made for it.
+        flush_file_system(self.work)
         env = dict(self.env)
         for k, v in cmd.env.items():
             if v is None:
@@ -1015,6 +1020,15 @@ class Bench:
         if cmd.check:
             cmd.check()
         return found
+
+
+def flush_file_system(folder):
+    fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        if ctypes.CDLL(None, use_errno=True).syncfs(fd) != 0:
+            raise SystemExit(f"syncfs {folder}: {os.strerror(ctypes.get_errno())}")
+    finally:
+        os.close(fd)
 
 
 def real_python():
