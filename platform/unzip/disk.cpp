@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "names.h"
 #include "status.h"
@@ -15,11 +17,25 @@
 namespace unzip {
 
 struct DiskView::Node {
+    struct Listed {
+        std::string name;
+        Kind kind;
+        std::unique_ptr<Node> node;  // made once the archive reaches it
+    };
+
+    Listed* FindOnDisk(const std::string& wanted);
+    void SortByFolded();
+
     std::string name;
     Kind kind;
     bool listed;
     Node* parent;
     bool bootRoot = false;
+    // What the folder held on disk, in the order it was read.
+    std::vector<Listed> onDisk{};
+    std::vector<uint32_t> byFolded{};  // onDisk's entries sorted by folded name
+    size_t lookups = 0;
+    // What the archive adds.
     std::unordered_map<std::string, std::unique_ptr<Node>> exact{};
     std::unordered_map<std::string, Node*> folded{};  // the first of each spelling
 };
@@ -34,6 +50,21 @@ namespace {
     throw Failure{kDiskFull, "no room or no right to write " + shown + ": " + strerror(errno)};
 }
 
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool FoldedLess(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(Lower(x)) < static_cast<unsigned char>(Lower(y));
+    });
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
 bool IsBootFile(const std::string& name) {
     std::string folded = Folded(name);
     return folded == "config.sys" || folded == "config.vok";
@@ -44,11 +75,56 @@ bool IsBootFile(const std::string& name) {
 std::string Folded(const std::string& name) {
     std::string folded = name;
     for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
+        c = Lower(c);
     }
     return folded;
+}
+
+// In a stable order, so that the first of each spelling stays the first read.
+void DiskView::Node::SortByFolded() {
+    byFolded.resize(onDisk.size());
+    for (uint32_t i = 0; i < byFolded.size(); ++i) {
+        byFolded[i] = i;
+    }
+    std::stable_sort(byFolded.begin(), byFolded.end(), [this](uint32_t a, uint32_t b) {
+        return FoldedLess(onDisk[a].name, onDisk[b].name);
+    });
+}
+
+// Exactly this name, else the first entry read that differs from it in
+// case alone. An archive looks up few names of a large folder, so they are
+// searched in turn at first, and sorted only once many are.
+DiskView::Node::Listed* DiskView::Node::FindOnDisk(const std::string& wanted) {
+    constexpr size_t kSearchedInTurn = 8;
+    if (++lookups > kSearchedInTurn && byFolded.size() != onDisk.size()) {
+        SortByFolded();
+    }
+    if (byFolded.size() != onDisk.size()) {
+        Listed* first = nullptr;
+        for (Listed& entry : onDisk) {
+            if (entry.name == wanted) {
+                return &entry;
+            }
+            if (!first && SameIgnoringCase(entry.name, wanted)) {
+                first = &entry;
+            }
+        }
+        return first;
+    }
+    auto from = std::lower_bound(byFolded.begin(), byFolded.end(), wanted,
+                                 [this](uint32_t entry, const std::string& name) {
+                                     return FoldedLess(onDisk[entry].name, name);
+                                 });
+    auto to = std::upper_bound(from, byFolded.end(), wanted,
+                               [this](const std::string& name, uint32_t entry) {
+                                   return FoldedLess(name, onDisk[entry].name);
+                               });
+    for (auto at = from; at != to; ++at) {
+        if (onDisk[*at].name == wanted) {
+            return &onDisk[*at];
+        }
+    }
+    return from == to ? nullptr : &onDisk[*from];
 }
 
 DiskView::DiskView(Folders& folders, const Path& missing, std::optional<FileId> bootRoot)
@@ -72,6 +148,12 @@ DiskView::Node& DiskView::Add(Node& parent, const std::string& name, Kind kind, 
 DiskView::Node* DiskView::Child(Node& parent, const std::string& name) {
     if (!parent.listed) {
         List(parent);
+    }
+    if (Node::Listed* found = parent.FindOnDisk(name)) {
+        if (!found->node) {
+            found->node.reset(new Node{found->name, found->kind, false, &parent});
+        }
+        return found->node.get();
     }
     auto exact = parent.exact.find(name);
     if (exact != parent.exact.end()) {
@@ -114,7 +196,7 @@ void DiskView::List(Node& node) {
                         : type == DT_LNK ? Kind::Link
                         : type == DT_REG ? Kind::File
                                          : Kind::Other;
-            Add(node, found->d_name, kind, false);
+            node.onDisk.push_back({found->d_name, kind, nullptr});
         }
     }
     if (got < 0) {

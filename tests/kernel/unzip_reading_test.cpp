@@ -216,6 +216,31 @@ TEST_F(UnzipReadingTest, NamesMatchWhatIsOnTheDriveIgnoringCase) {
     EXPECT_EQ(ReadFile(target + "/VOK/DLL/A.TXT"), "second");
 }
 
+// A folder whose names the archive looks up many times is searched another
+// way than one looked up a few times; both find the same names.
+TEST_F(UnzipReadingTest, ManyEntriesOfOneFolderMatchWhatIsThereIgnoringCase) {
+    MakeFolders(target + "/Docs");
+    std::vector<std::string> expected = {"Docs"};
+    std::vector<std::string> entries;
+    for (int i = 0; i < 20; ++i) {
+        std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+        WriteFile(target + "/Docs/Page" + number + ".TXT", "old");
+        expected.push_back("Docs/Page" + number + ".TXT");
+        entries.push_back(Entry("docs/page" + number + ".txt", "new " + number));
+    }
+    entries.push_back(Entry("DOCS/index.txt", "index"));
+    expected.push_back("Docs/index.txt");
+    MakeZipFromSpec(kits + "/many.zip", Archive(entries));
+    RunResult result = UnzipExe("many.zip");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    std::vector<std::string> written = TreeBelow(target);
+    std::sort(written.begin(), written.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(ReadFile(target + "/Docs/Page07.TXT"), "new 07");
+    EXPECT_EQ(ReadFile(target + "/Docs/Page19.TXT"), "new 19");
+}
+
 // The boot drive's CONFIG.SYS and CONFIG.VOK are the installer's: no entry
 // may land on them, in any letter case, as a file or a folder.
 TEST_F(UnzipReadingTest, NoEntryLandsOnTheBootDrivesConfigFiles) {
