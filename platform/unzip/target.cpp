@@ -125,12 +125,12 @@ void Folders::CloseAll() {
 
 // Few enough that the descriptors never run out, and enough for the
 // folders an archive's files come from in turn.
-int Folders::Open(const Path& path, bool make) {
+int Folders::Open(const Path& path, size_t count, bool make) {
     constexpr size_t kKeptOpen = 256;
     if (open_.size() >= kKeptOpen) {
         CloseAll();
     }
-    return OpenBelow(path, path.size(), make);
+    return OpenBelow(path, count, make);
 }
 
 // The first count components of path, from the deepest folder of them
@@ -145,8 +145,7 @@ int Folders::OpenBelow(const Path& path, size_t count, bool make) {
     if (count == 0) {
         return readableRoot_;
     }
-    Path key(path.begin(), path.begin() + static_cast<long>(count));
-    auto kept = open_.find(key);
+    auto kept = open_.find(Prefix{path, count});
     if (kept != open_.end()) {
         return kept->second;
     }
@@ -162,7 +161,7 @@ int Folders::OpenBelow(const Path& path, size_t count, bool make) {
     if (fd < 0) {
         CannotWrite(path, count);
     }
-    open_.emplace(std::move(key), fd);
+    open_.emplace(Path(path.begin(), path.begin() + static_cast<long>(count)), fd);
     return fd;
 }
 
@@ -172,7 +171,7 @@ Target::Target(Folders& folders) : folders_(folders), umask_(umask(0)) {
 
 int Target::WriteFile(const Path& path, mode_t mode, const timespec times[2],
                       const std::function<int(ByteSink&)>& copy) {
-    int folder = folders_.Made(Path(path.begin(), path.end() - 1));
+    int folder = folders_.Made(path, path.size() - 1);
     int fd = CreateFile(folder, path, mode & 0777);
     try {
         FileSink sink(fd, path);

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <time.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -36,20 +37,40 @@ class Folders {
     Folders(const Folders&) = delete;
     Folders& operator=(const Folders&) = delete;
 
-    // The folder at path, open for reading, valid until the next call.
-    // Throws Failure (50) where it cannot be opened.
-    int Existing(const Path& path) { return Open(path, false); }
+    // The folder of path's first count components (all by default), open
+    // for reading, valid until the next call. Throws Failure (50) where it
+    // cannot be opened.
+    int Existing(const Path& path) { return Open(path, path.size(), false); }
     // The same, made first where missing.
-    int Made(const Path& path) { return Open(path, true); }
+    int Made(const Path& path, size_t count) { return Open(path, count, true); }
+    int Made(const Path& path) { return Open(path, path.size(), true); }
 
   private:
-    int Open(const Path& path, bool make);
+    // The first count components of a path, found in the map without a copy.
+    struct Prefix {
+        const Path& path;
+        size_t count;
+    };
+    struct Less {
+        using is_transparent = void;
+        bool operator()(const Path& a, const Path& b) const { return a < b; }
+        bool operator()(const Path& a, const Prefix& b) const {
+            return std::lexicographical_compare(a.begin(), a.end(), b.path.begin(),
+                                                b.path.begin() + static_cast<long>(b.count));
+        }
+        bool operator()(const Prefix& a, const Path& b) const {
+            return std::lexicographical_compare(
+                a.path.begin(), a.path.begin() + static_cast<long>(a.count), b.begin(), b.end());
+        }
+    };
+
+    int Open(const Path& path, size_t count, bool make);
     int OpenBelow(const Path& path, size_t count, bool make);
     void CloseAll();
 
     int root_;
     int readableRoot_ = -1;
-    std::map<Path, int> open_;
+    std::map<Path, int, Less> open_;
 };
 
 class Target {
