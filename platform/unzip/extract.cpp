@@ -64,8 +64,10 @@ void CheckEntry(ArchiveFile& file, DiskView& disk, const std::string& folder, En
         throw Failure{kUnsupported, "unsupported method " + std::to_string(entry.method) + " in " +
                                         Quoted(entry)};
     }
-    size_t characters =
-        FolderCharacters(folder) + 1 + Characters(Joined(name.components, name.components.size()));
+    size_t characters = FolderCharacters(folder) + name.components.size();  // and separators
+    for (const std::string& component : name.components) {
+        characters += Characters(component);
+    }
     if (characters > kLongestPath) {
         Refuse(entry, "makes a path of " + std::to_string(characters) + " characters, more than " +
                           std::to_string(kLongestPath));

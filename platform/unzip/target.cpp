@@ -84,7 +84,10 @@ class FileSink : public ByteSink {
 std::string Joined(const Path& path, size_t count) {
     std::string text;
     for (size_t i = 0; i < count && i < path.size(); ++i) {
-        text += (i ? "/" : "") + path[i];
+        if (i > 0) {
+            text += '/';
+        }
+        text += path[i];
     }
     return text;
 }
@@ -145,7 +148,8 @@ int Folders::OpenBelow(const Path& path, size_t count, bool make) {
     if (count == 0) {
         return readableRoot_;
     }
-    auto kept = open_.find(Prefix{path, count});
+    std::string key = Joined(path, count);
+    auto kept = open_.find(key);
     if (kept != open_.end()) {
         return kept->second;
     }
@@ -161,7 +165,7 @@ int Folders::OpenBelow(const Path& path, size_t count, bool make) {
     if (fd < 0) {
         CannotWrite(path, count);
     }
-    open_.emplace(Path(path.begin(), path.begin() + static_cast<long>(count)), fd);
+    open_.emplace(std::move(key), fd);
     return fd;
 }
 

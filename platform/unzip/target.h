@@ -7,10 +7,9 @@
 #include <sys/types.h>
 #include <time.h>
 
-#include <algorithm>
 #include <functional>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "entry.h"
@@ -46,31 +45,13 @@ class Folders {
     int Made(const Path& path) { return Open(path, path.size(), true); }
 
   private:
-    // The first count components of a path, found in the map without a copy.
-    struct Prefix {
-        const Path& path;
-        size_t count;
-    };
-    struct Less {
-        using is_transparent = void;
-        bool operator()(const Path& a, const Path& b) const { return a < b; }
-        bool operator()(const Path& a, const Prefix& b) const {
-            return std::lexicographical_compare(a.begin(), a.end(), b.path.begin(),
-                                                b.path.begin() + static_cast<long>(b.count));
-        }
-        bool operator()(const Prefix& a, const Path& b) const {
-            return std::lexicographical_compare(
-                a.path.begin(), a.path.begin() + static_cast<long>(a.count), b.begin(), b.end());
-        }
-    };
-
     int Open(const Path& path, size_t count, bool make);
     int OpenBelow(const Path& path, size_t count, bool make);
     void CloseAll();
 
     int root_;
     int readableRoot_ = -1;
-    std::map<Path, int, Less> open_;
+    std::unordered_map<std::string, int> open_;  // by the components joined with "/"
 };
 
 class Target {
