@@ -89,6 +89,14 @@ def states(acc):
     return acc.getState()
 
 
+def defunct(acc):
+    """Whether the object is gone: it says so, or it no longer answers."""
+    try:
+        return acc.getState().contains(pyatspi.STATE_DEFUNCT)
+    except Exception:
+        return True
+
+
 def labelled_by(acc):
     for relation in acc.getRelationSet():
         if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:

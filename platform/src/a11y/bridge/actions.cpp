@@ -36,7 +36,7 @@ void ClickLater(AtkObject* object) {
     g_object_ref(object);
     Defer([object] {
         Node* node = NodeOf(object);
-        if (node && !node->defunct) {
+        if (Answers(node)) {
             Click(node);
         }
         g_object_unref(object);
@@ -49,7 +49,7 @@ gint ActionCount(AtkAction*) {
 
 gboolean DoAction(AtkAction* action, gint i) {
     Node* node = NodeOf(action);
-    if (i != 0 || !node || node->defunct || !(StatesOf(node) >> ATK_STATE_SENSITIVE & 1)) {
+    if (i != 0 || !Answers(node) || !(StatesOf(node) >> ATK_STATE_SENSITIVE & 1)) {
         return FALSE;
     }
     ClickLater(node->object);
@@ -58,12 +58,12 @@ gboolean DoAction(AtkAction* action, gint i) {
 
 const gchar* GetActionName(AtkAction* action, gint i) {
     Node* node = NodeOf(action);
-    return i == 0 && node && !node->defunct ? ActionName(node) : nullptr;
+    return i == 0 && Answers(node) ? ActionName(node) : nullptr;
 }
 
 const gchar* GetKeyBinding(AtkAction* action, gint i) {
     Node* node = NodeOf(action);
-    if (i != 0 || !node || node->defunct) {
+    if (i != 0 || !Answers(node)) {
         return nullptr;
     }
     static std::string binding;

@@ -14,7 +14,7 @@ void GetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* he
                 AtkCoordType coords) {
     *x = *y = *width = *height = 0;
     Node* node = NodeOf(component);
-    HWND hwnd = node && !node->defunct ? WindowOf(node) : NULLHANDLE;
+    HWND hwnd = Answers(node) ? WindowOf(node) : NULLHANDLE;
     RECTL r;
     if (!hwnd || !WinQueryWindowRect(hwnd, &r)) {
         return;
@@ -40,14 +40,14 @@ void GetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* he
 
 gboolean GrabFocus(AtkComponent* component) {
     Node* node = NodeOf(component);
-    if (!node || node->defunct || node->kind != Kind::Window ||
+    if (!Answers(node) || node->kind != Kind::Window ||
         !(StatesOf(node) >> ATK_STATE_SENSITIVE & 1)) {
         return FALSE;
     }
     AtkObject* object = ATK_OBJECT(g_object_ref(node->object));
     Defer([object] {
         Node* n = NodeOf(object);
-        if (n && !n->defunct) {
+        if (Answers(n)) {
             WinSetFocus(HWND_DESKTOP, n->hwnd);
         }
         g_object_unref(object);

@@ -23,19 +23,21 @@ enum class Kind { Application, Window, ListItem, MenuItem };
 
 struct Node {
     Kind kind = Kind::Window;
-    HWND hwnd = NULLHANDLE;  // the window, or the one holding the item
-    LONG bar = -1;           // a menu's bar item, or a list item's index
-    LONG item = -1;          // a menu item inside the bar item's drop-down
-    bool defunct = false;
+    HWND hwnd = NULLHANDLE;       // the window, or the one holding the item
+    LONG bar = -1;                // a menu's bar item, or a list item's index
+    LONG item = -1;               // a menu item inside the bar item's drop-down
+    bool defunct = false;         // answers nothing
+    bool departed = false;        // its window is gone: it answers what it said last, for a while
     AtkObject* object = nullptr;  // not owned: the object owns the node
     AtkObject* parent = nullptr;
     std::vector<AtkObject*> items;  // list or menu items, one reference each
 
     // What was last announced, to send only what changed.
+    AtkRole role = ATK_ROLE_INVALID;
     uint64_t states = 0;
     std::string name;
     std::string text;
-    LONG value = -1;
+    LONG value = -1, minimum = 0, maximum = 0;
     std::string drawing, drawn;  // text drawn during the current and the last paint
     std::string nameReturned;    // kept for the pointer handed to ATK
 };
@@ -50,8 +52,12 @@ enum Interfaces : unsigned {
     kWindow = 16,
 };
 AtkObject* NewObject(Node* node, unsigned interfaces);
-Node* NodeOf(AtkObject* object);  // null for a defunct or foreign object
+Node* NodeOf(AtkObject* object);  // null for a foreign object
 Node* NodeOf(gpointer object);
+// Whether the node's window is there to be asked.
+inline bool Answers(const Node* node) {
+    return node && !node->defunct && !node->departed;
+}
 
 // ---- The tree (tree.cpp) ------------------------------------------------------
 AtkObject* Application();
@@ -61,7 +67,9 @@ Node* NodeFor(HWND hwnd);
 Node* ExistingNode(HWND hwnd);
 std::vector<AtkObject*> ChildrenOf(Node* node);
 void RefreshItems(Node* node);  // list and menu items after a change
-void Forget(HWND hwnd);         // the window is gone
+// The window is gone: its object leaves the tree and answers from what was
+// announced last until a client has had the time to read it.
+void Depart(HWND hwnd);
 void ForgetAll();
 HWND DroppedList(HWND combo);
 

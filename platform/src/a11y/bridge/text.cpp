@@ -11,7 +11,10 @@ namespace {
 
 std::string Text(AtkText* text) {
     Node* node = NodeOf(text);
-    return node && !node->defunct ? TextOf(node) : "";
+    if (!node || node->defunct) {
+        return "";
+    }
+    return node->departed ? node->text : TextOf(node);
 }
 
 gint Clamp(gint offset, size_t size) {
@@ -39,7 +42,7 @@ gunichar GetCharacterAtOffset(AtkText* text, gint offset) {
 // The selection as the field reports it; the caret at its end.
 bool Selection(AtkText* text, gint* start, gint* end) {
     Node* node = NodeOf(text);
-    if (!node || node->defunct || RoleOf(node) != ATK_ROLE_ENTRY) {
+    if (!Answers(node) || RoleOf(node) != ATK_ROLE_ENTRY) {
         *start = *end = 0;
         return false;
     }

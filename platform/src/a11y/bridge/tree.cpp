@@ -3,6 +3,7 @@
 // lists and menus.
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "a11y/bridge/node.h"
 #include "frame/frame.h"
@@ -11,9 +12,20 @@ namespace pm::a11y {
 
 namespace {
 
+// atk-bridge keeps an object an event named for three seconds at least, so
+// that a client handling the event can still ask it; a departed window's
+// object stays as long, and then some.
+constexpr guint kDepartureSeconds = 5;
+
 std::unordered_map<HWND, AtkObject*>& Registry() {
     static std::unordered_map<HWND, AtkObject*> registry;
     return registry;
+}
+
+// Departed objects, one reference each, with the timer that ends them.
+std::unordered_map<AtkObject*, guint>& Departed() {
+    static std::unordered_map<AtkObject*, guint> departed;
+    return departed;
 }
 
 bool IsTopLevel(HWND hwnd) {
@@ -88,6 +100,34 @@ void ResizeItems(Node* node, LONG count, Kind kind, LONG bar) {
         node->items.push_back(dropDownItem ? NewItem(node, kind, bar, i)
                                            : NewItem(node, kind, i, -1));
     }
+}
+
+AtkObject* Unregister(HWND hwnd) {
+    auto found = Registry().find(hwnd);
+    if (found == Registry().end()) {
+        return nullptr;
+    }
+    AtkObject* object = found->second;
+    Registry().erase(found);
+    DropItems(NodeOf(object));
+    return object;
+}
+
+// The parent a departed object holds is let go with it.
+void EndDeparture(AtkObject* object) {
+    Node* node = NodeOf(object);
+    node->defunct = true;
+    atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
+    if (AtkObject* parent = std::exchange(node->parent, nullptr)) {
+        g_object_unref(parent);
+    }
+    g_object_unref(object);
+}
+
+gboolean DepartureOver(gpointer object) {
+    Departed().erase(static_cast<AtkObject*>(object));
+    EndDeparture(static_cast<AtkObject*>(object));
+    return G_SOURCE_REMOVE;
 }
 
 }  // namespace
@@ -181,23 +221,32 @@ std::vector<AtkObject*> ChildrenOf(Node* node) {
     return children;
 }
 
-void Forget(HWND hwnd) {
-    auto found = Registry().find(hwnd);
-    if (found == Registry().end()) {
+void Depart(HWND hwnd) {
+    AtkObject* object = Unregister(hwnd);
+    if (!object) {
         return;
     }
-    AtkObject* object = found->second;
-    Registry().erase(found);
-    if (Node* node = NodeOf(object)) {
-        DropItems(node);
-        node->defunct = true;
+    Node* node = NodeOf(object);
+    node->departed = true;
+    for (AtkStateType s :
+         {ATK_STATE_SHOWING, ATK_STATE_VISIBLE, ATK_STATE_FOCUSED, ATK_STATE_ACTIVE}) {
+        node->states &= ~(uint64_t(1) << s);
     }
-    g_object_unref(object);
+    if (node->parent) {
+        g_object_ref(node->parent);
+    }
+    Departed()[object] = g_timeout_add_seconds(kDepartureSeconds, DepartureOver, object);
 }
 
 void ForgetAll() {
     while (!Registry().empty()) {
-        Forget(Registry().begin()->first);
+        Depart(Registry().begin()->first);
+    }
+    while (!Departed().empty()) {
+        auto [object, timer] = *Departed().begin();
+        Departed().erase(object);
+        g_source_remove(timer);
+        EndDeparture(object);
     }
 }
 
