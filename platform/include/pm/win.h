@@ -483,6 +483,10 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
 #define MLM_QUERYLINECOUNT 0x01B1  // number of wrapped lines
 #define MLM_QUERYLINETEXT 0x01B2   // mp1: MPFROM2SHORT(line, cchMax), mp2: buffer
 #define MLM_SETREADONLY 0x01B3
+#define MLM_QUERYSEL 0x01B4  // mp1: MLFQS_*; the offset in the text
+#define MLM_SETSEL 0x01B5    // mp1: anchor, mp2: cursor, offsets in the text
+#define MLFQS_ANCHORSEL 3    // the fixed end of the selection
+#define MLFQS_CURSORSEL 4    // the moving end, the caret
 
 // ---- Scroll bar -----------------------------------------------------------------
 #define SBS_HORZ 0x0000
