@@ -444,6 +444,9 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
 // mp1: MPFROM2SHORT(x, y) in the list's coordinates; result: the index of the
 // item drawn there, or LIT_NONE.
 #define LM_ITEMFROMPOINT 0x017E
+// mp1: index, mp2: PRECTL; the item's row on the desktop, shown or scrolled
+// out of sight (for a combo box, in its list as it drops down).
+#define LM_QUERYITEMRECT 0x017F
 
 #define LIT_CURSOR (-4)
 #define LIT_ERROR (-3)

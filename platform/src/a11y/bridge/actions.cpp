@@ -31,6 +31,18 @@ void ClickMenuItem(Node* node) {
     }
 }
 
+// Pressed and released in its middle, as the mouse does it.
+void ClickFrameButton(Node* node) {
+    MinMaxButtonInfo info{};
+    if (!WinSendMsg(node->hwnd, MMM_QUERYBUTTON, MPFROMLONG(node->bar), &info)) {
+        return;
+    }
+    MPARAM middle = MPFROM2SHORT((info.rect.xLeft + info.rect.xRight) / 2,
+                                 (info.rect.yBottom + info.rect.yTop) / 2);
+    WinSendMsg(node->hwnd, WM_BUTTON1DOWN, middle, MPVOID);
+    WinSendMsg(node->hwnd, WM_BUTTON1UP, middle, MPVOID);
+}
+
 // A node's window may be gone by the time its action runs.
 void ClickLater(AtkObject* object) {
     g_object_ref(object);
@@ -88,6 +100,10 @@ void RunDeferred() {
 void Click(Node* node) {
     if (node->kind == Kind::MenuItem) {
         ClickMenuItem(node);
+        return;
+    }
+    if (node->kind == Kind::FrameButton) {
+        ClickFrameButton(node);
         return;
     }
     if (node->kind != Kind::Window) {

@@ -1,33 +1,58 @@
 // Where an accessible lies on the screen. The desktop's origin is at its
 // lower left; the screen's is at the top left.
 #include "a11y/bridge/node.h"
+#include "frame/frame.h"
 
 namespace pm::a11y {
 
 namespace {
 
-HWND WindowOf(const Node* node) {
-    return node->kind == Kind::Application ? NULLHANDLE : node->hwnd;
+// On the desktop: a window's rectangle, or the row or item of a list or a
+// menu, where it is shown or would be.
+bool DesktopRect(const Node* node, RECTL* r) {
+    switch (node->kind) {
+        case Kind::Application:
+            return false;
+        case Kind::ListItem:
+            return WinSendMsg(node->hwnd, LM_QUERYITEMRECT, MPFROMSHORT(node->bar), MPFROMP(r));
+        case Kind::MenuItem:
+            return WinSendMsg(node->hwnd, MM_QUERYITEMRECT, MPFROM2SHORT(node->bar, node->item),
+                              MPFROMP(r));
+        case Kind::FrameButton: {
+            MinMaxButtonInfo info{};
+            if (!WinSendMsg(node->hwnd, MMM_QUERYBUTTON, MPFROMLONG(node->bar), &info)) {
+                return false;
+            }
+            *r = info.rect;
+            break;
+        }
+        case Kind::Window:
+            if (!WinQueryWindowRect(node->hwnd, r)) {
+                return false;
+            }
+            break;
+    }
+    POINTL corners[2] = {{r->xLeft, r->yBottom}, {r->xRight, r->yTop}};
+    WinMapWindowPoints(node->hwnd, HWND_DESKTOP, corners, 2);
+    *r = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    return true;
 }
 
 void GetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
                 AtkCoordType coords) {
     *x = *y = *width = *height = 0;
     Node* node = NodeOf(component);
-    HWND hwnd = Answers(node) ? WindowOf(node) : NULLHANDLE;
     RECTL r;
-    if (!hwnd || !WinQueryWindowRect(hwnd, &r)) {
+    if (!Answers(node) || !DesktopRect(node, &r)) {
         return;
     }
-    POINTL corners[2] = {{r.xLeft, r.yBottom}, {r.xRight, r.yTop}};
-    WinMapWindowPoints(hwnd, HWND_DESKTOP, corners, 2);
     LONG desktopHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-    *x = corners[0].x;
-    *y = desktopHeight - corners[1].y;
-    *width = corners[1].x - corners[0].x;
-    *height = corners[1].y - corners[0].y;
+    *x = r.xLeft;
+    *y = desktopHeight - r.yTop;
+    *width = r.xRight - r.xLeft;
+    *height = r.yTop - r.yBottom;
     if (coords == ATK_XY_WINDOW) {
-        HWND top = hwnd;
+        HWND top = node->hwnd;
         while (WinQueryWindow(top, QW_PARENT) != HWND_DESKTOP) {
             top = WinQueryWindow(top, QW_PARENT);
         }

@@ -111,8 +111,9 @@ class WindowEvents : public WindowObserver {
         }
         AtkObject* parent = node->parent;
         AtkObject* object = node->object;
+        bool listed = !ShownByItsButtons(hwnd);
         Depart(hwnd);
-        if (parent) {
+        if (parent && listed) {
             g_signal_emit_by_name(parent, "children-changed::remove", gint(-1), object);
         }
     }

@@ -19,12 +19,14 @@ bool PickItem(HWND control, const char* text);
 
 namespace pm::a11y {
 
-enum class Kind { Application, Window, ListItem, MenuItem };
+// A frame's minimise and maximise buttons share a window; each is a
+// FrameButton, shown in the frame in that window's place.
+enum class Kind { Application, Window, ListItem, MenuItem, FrameButton };
 
 struct Node {
     Kind kind = Kind::Window;
     HWND hwnd = NULLHANDLE;       // the window, or the one holding the item
-    LONG bar = -1;                // a menu's bar item, or a list item's index
+    LONG bar = -1;                // a menu's bar item, a list item's or a button's index
     LONG item = -1;               // a menu item inside the bar item's drop-down
     bool defunct = false;         // answers nothing
     bool departed = false;        // its window is gone: it answers what it said last, for a while
@@ -72,6 +74,7 @@ void RefreshItems(Node* node);  // list and menu items after a change
 void Depart(HWND hwnd);
 void ForgetAll();
 HWND DroppedList(HWND combo);
+bool ShownByItsButtons(HWND hwnd);  // the frame's minimise and maximise buttons
 
 // ---- Roles, names and relations (roles.cpp) ------------------------------------
 std::string ClassOf(HWND hwnd);

@@ -45,7 +45,7 @@ bool ShownThroughOwner(HWND hwnd) {
 
 bool HasItems(HWND hwnd) {
     std::string cls = ClassOf(hwnd);
-    return cls == WC_LISTBOX || cls == WC_COMBOBOX || cls == WC_MENU;
+    return cls == WC_LISTBOX || cls == WC_COMBOBOX || cls == WC_MENU || cls == WC_MINMAX;
 }
 
 AtkObject* NewItem(Node* parent, Kind kind, LONG bar, LONG item) {
@@ -54,7 +54,7 @@ AtkObject* NewItem(Node* parent, Kind kind, LONG bar, LONG item) {
     node->hwnd = parent->hwnd;
     node->bar = bar;
     node->item = item;
-    node->parent = parent->object;
+    node->parent = kind == Kind::FrameButton ? parent->parent : parent->object;
     unsigned interfaces = kind == Kind::MenuItem ? unsigned(kAction) : 0u;
     AtkObject* object = NewObject(node, interfaces | InterfacesOf(RoleOf(node)));
     Remember(node);
@@ -70,6 +70,15 @@ void DropItems(Node* node) {
         g_object_unref(item);
     }
     node->items.clear();
+}
+
+LONG ButtonCount(HWND minmax) {
+    MinMaxButtonInfo info{};
+    LONG count = 0;
+    while (WinSendMsg(minmax, MMM_QUERYBUTTON, MPFROMLONG(count), &info)) {
+        ++count;
+    }
+    return count;
 }
 
 LONG MenuItemCount(HWND menu, LONG bar) {
@@ -197,12 +206,18 @@ void RefreshItems(Node* node) {
         }
     } else if (cls == WC_LISTBOX || cls == WC_COMBOBOX) {
         ResizeItems(node, ItemCount(node->hwnd), Kind::ListItem, -1);
+    } else if (cls == WC_MINMAX) {
+        ResizeItems(node, ButtonCount(node->hwnd), Kind::FrameButton, -1);
     }
+}
+
+bool ShownByItsButtons(HWND hwnd) {
+    return ClassOf(hwnd) == WC_MINMAX;
 }
 
 std::vector<AtkObject*> ChildrenOf(Node* node) {
     std::vector<AtkObject*> children;
-    if (node->kind == Kind::ListItem) {
+    if (node->kind == Kind::ListItem || node->kind == Kind::FrameButton) {
         return children;
     }
     if (node->kind == Kind::MenuItem) {
@@ -214,7 +229,10 @@ std::vector<AtkObject*> ChildrenOf(Node* node) {
         if (!(WinQueryWindowULong(h, QWL_STYLE) & WS_VISIBLE)) {
             continue;
         }
-        if (Node* child = NodeFor(h)) {
+        Node* child = NodeFor(h);
+        if (child && ShownByItsButtons(h)) {
+            children.insert(children.end(), child->items.begin(), child->items.end());
+        } else if (child) {
             children.push_back(child->object);
         }
     }
