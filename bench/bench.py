@@ -25,6 +25,15 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TARGET = "D:\\"
 TITLE = "VOK Installer - Beta 1"
 WELCOME = "Welcome to the VOK software installer"
+# The script lines that open Install Parameters, pick D: and start.
+START_INSTALLATION = f"""wait "{TITLE}"
+key Alt+F
+key i
+wait "Install Parameters"
+pick "d" in 105
+check 101 on
+click 102
+"""
 HELPERS = ["vok_core_bench", "vok-xstart", "vok-run", "vok-floor-x", "vok-floor-xcb",
            "vok-floor-sdl", "vok-installing", "vok-merge", "vok-nosync", "vok-methods",
            "unzip_exe", "vok-extract-floor"]
@@ -65,6 +74,24 @@ def build_package(work):
     tree = os.path.join(work, "package")
     sh(["dpkg-deb", "-x", out, tree])
     return tree
+
+
+def build_runtime_variant(bench_tree, work):
+    """vokinst with the C++ runtime linked the other way than the project's
+    default (PM_STATIC_RUNTIME), built and stripped as the package's is; its
+    name says which."""
+    cache = open(os.path.join(bench_tree, "CMakeCache.txt")).read()
+    static = re.search(r"^PM_STATIC_RUNTIME:BOOL=(ON|TRUE|1)$", cache, re.M) is not None
+    build = os.path.join(ROOT, "build-bench-runtime")
+    sh(["cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DVOK_TESTS=OFF",
+        "-DPM_STATIC_ARCHIVE=OFF", f"-DPM_STATIC_RUNTIME={'OFF' if static else 'ON'}"]
+       + debian_flags(), stdout=subprocess.DEVNULL)
+    sh(["cmake", "--build", build, f"-j{min(os.cpu_count(), 6)}", "--target", "vokinst"],
+       stdout=subprocess.DEVNULL)
+    program = os.path.join(work, "vokinst-" + ("shared-runtime" if static else "static-runtime"))
+    shutil.copy(os.path.join(build, "bin", "vokinst"), program)
+    sh(["strip", program])
+    return program
 
 
 def build_bench_tree():
@@ -219,14 +246,7 @@ class Fixtures:
         return self.made[key]
 
     def make_install_script(self):
-        return self.script("install", f"""wait "{TITLE}"
-key Alt+F
-key i
-wait "Install Parameters"
-pick "d" in 105
-check 101 on
-click 102
-waitgone "Installing ..." 120
+        return self.script("install", START_INSTALLATION + """waitgone "Installing ..." 120
 click 2
 waitgone "Install Parameters"
 key Alt+F
@@ -243,19 +263,21 @@ wait "A window that never comes" 3
     # Ends with the click that starts the installation, so that no step is
     # pending while the extractor works.
     def make_extracting_script(self):
-        return self.script("extracting", f"""wait "{TITLE}"
-key Alt+F
-key i
-wait "Install Parameters"
-pick "d" in 105
-check 101 on
-click 102
-""")
+        return self.script("extracting", START_INSTALLATION)
 
     def script(self, name, text):
         path = os.path.join(self.bench.work, name + ".txt")
         open(path, "w").write(text)
         return path
+
+    def make_vokinst_cache(self):
+        """A cache folder where an untimed start kept fontconfig's answer."""
+        folder = os.path.join(self.bench.work, "vokinst-cache")
+        box = sandbox(self.bench, self.kit(12), "warm-up")
+        env = dict(self.bench.env, XDG_CACHE_HOME=folder, **drive_env(box))
+        sh([self.bench.tree("vok-xstart"), "--", self.bench.package("vokinst")], env=env,
+           cwd=os.path.join(box, "kit"), stdout=subprocess.DEVNULL)
+        return folder
 
     def make_gtk_steady(self):
         """A cache folder that untimed runs of each GTK peer have filled."""
@@ -371,18 +393,26 @@ def driver_env(driver, extra=None):
     return env
 
 
-def vokinst_start(driver, accessibility=None):
-    """accessibility: PM_ACCESSIBILITY for the run. "1" loads the bridge right
-    after the first frame, which is what is timed (memory and libraries are
-    sampled just after it, so they would count the bridge's loading); its
-    bus is not there, so it loads and gives up."""
+def vokinst_start(driver, program=None, cold=False, accessibility=None):
+    """The installer on the demo kit. Steady, it finds the font fontconfig
+    chose kept from an earlier start in its cache folder; cold, its cache
+    folder is empty and it asks fontconfig. accessibility: PM_ACCESSIBILITY
+    for the run. "1" loads the bridge right after the first frame, which is
+    what is timed (memory and libraries are sampled just after it, so they
+    would count the bridge's loading); its bus is not there, so it loads and
+    gives up."""
     def spec(b):
         box = sandbox(b, b.fixtures.kit(12), "startup")
         env = driver_env(driver, drive_env(box))
+        if cold:
+            env["XDG_CACHE_HOME"] = os.path.join(box, "cache")
+        else:
+            env["XDG_CACHE_HOME"] = b.fixtures.vokinst_cache
         if accessibility:
             env.update({"PM_ACCESSIBILITY": accessibility,
                         "AT_SPI_BUS_ADDRESS": "unix:path=" + os.path.join(box, "no-bus")})
-        return xstart(b, [b.package("vokinst")], env=env, cwd=os.path.join(box, "kit"))
+        return xstart(b, [program(b) if program else b.package("vokinst")], env=env,
+                      cwd=os.path.join(box, "kit"))
     return spec
 
 
@@ -627,7 +657,10 @@ CONFIG_LINES = [10000, 100000, 1000000]
 RUNS = [
     Run("vokinst", "startup", PACKAGE, vokinst_start("default")),
     Run("vokinst-sdl", "startup", PACKAGE, vokinst_start("sdl")),
-    Run("vokinst-a11y", "startup", PACKAGE, vokinst_start("default", "1")),
+    Run("vokinst-a11y", "startup", PACKAGE, vokinst_start("default", accessibility="1")),
+    Run("vokinst-cold", "startup", PACKAGE, vokinst_start("default", cold=True)),
+    Run("vokinst-runtime", "startup", "bench tree, the other C++ runtime linkage",
+        vokinst_start("default", program=lambda b: b.runtime_variant)),
     Run("floor-xcb", "startup", TREE,
         lambda b: xstart(b, [b.tree("vok-floor-xcb")])),
     Run("floor-x", "startup", TREE, lambda b: xstart(b, [b.tree("vok-floor-x")])),
@@ -763,6 +796,12 @@ def startup_figures():
                "vokinst, default driver"),
         Figure(s, "  with the accessibility bridge / without",
                ratio(frame("vokinst-a11y"), frame("vokinst")), "×", goal=1.05),
+        Figure(s, "vokinst, no font kept from an earlier start", frame("vokinst-cold"), "ms",
+               "vokinst, default driver"),
+        Figure(s, "vokinst, the other C++ runtime linkage", frame("vokinst-runtime"), "ms",
+               "vokinst, default driver"),
+        Figure(s, "  the other linkage / the default",
+               ratio(frame("vokinst-runtime"), frame("vokinst")), "×"),
         Figure(s, "vokinst, PM_DRIVER=sdl", frame("vokinst-sdl"), "ms",
                "Floor: bare SDL2 software window"),
         Figure(s, "  vokinst (sdl) / bare SDL2 window",
@@ -770,6 +809,10 @@ def startup_figures():
         *[Figure(s, label, frame(run), "ms") for run, label in floors + peers],
         Figure(m, "vokinst, default driver", rss("vokinst"), "MiB", "Peer: xmessage"),
         Figure(m, "  vokinst / xmessage", ratio(rss("vokinst"), rss("xmessage")), "×", goal=1.15),
+        Figure(m, "vokinst, no font kept from an earlier start", rss("vokinst-cold"), "MiB",
+               "vokinst, default driver"),
+        Figure(m, "vokinst, the other C++ runtime linkage", rss("vokinst-runtime"), "MiB",
+               "vokinst, default driver"),
         Figure(m, "vokinst, PM_DRIVER=sdl", rss("vokinst-sdl"), "MiB",
                "Floor: bare SDL2 software window"),
         *[Figure(m, label, rss(run), "MiB") for run, label in floors + peers],
@@ -1107,6 +1150,7 @@ def main():
         log("builds: the Debian package and the bench tree")
         b.build = build_bench_tree()
         b.pkg = build_package(b.work)
+        b.runtime_variant = build_runtime_variant(b.build, b.work)
         b.static_unzip = build_static_tree()
         cpus = [int(c) for c in args.cpus.split(",")] if args.cpus else quietest_cpus(2)
         os.sched_setaffinity(0, cpus)
@@ -1155,8 +1199,10 @@ load average {machine["load"][0]:.1f} at the start and {machine["load"][1]:.1f} 
 Medians with min and max over the rounds; a ratio is taken round by round, of two runs of the
 same round. "Build" is what was timed: "package" the programs of the Debian package that
 `scripts/package` builds, unpacked; "bench tree" the bench's programs built with the same
-flags; "Debian" Debian's own programs; "Python" {version} at {b.python}. How each figure is
-taken: bench/README.md.
+flags; "Debian" Debian's own programs; "Python" {version} at {b.python}. "The other C++ runtime
+linkage" is vokinst built as the package's is but with libstdc++ and libgcc \
+{"shared" if "shared" in os.path.basename(b.runtime_variant) else "static"}, the other way than \
+the project's default (PM_STATIC_RUNTIME). How each figure is taken: bench/README.md.
 
 {text}
 

@@ -1,12 +1,12 @@
 #include "config/exceptio.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 void EXCEPTION(int condition, const char* message) {
     if (!condition) {
         return;
     }
-    std::cerr << "Exception: " << message << std::endl;
+    std::fprintf(stderr, "Exception: %s\n", message);
     std::abort();
 }

@@ -2,7 +2,8 @@
 
 #include <cstring>
 #include <iomanip>
-#include <iostream>
+#include <istream>
+#include <ostream>
 
 #include "config/exceptio.h"
 

@@ -12,8 +12,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,14 @@ namespace fs = std::filesystem;
 
 const char kSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char kSerif[] = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+const char kSerifBold[] = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 struct Probe {
     std::string family;
@@ -39,7 +49,8 @@ Probe RunProbe(const std::map<std::string, std::string>& vars) {
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
         std::string name = entry.substr(0, entry.find('='));
-        if (name != "PM_FONT" && name != "PM_FONTSIZE" && name != "FONTCONFIG_FILE") {
+        if (name != "PM_FONT" && name != "PM_FONTSIZE" && name != "FONTCONFIG_FILE" &&
+            name != "XDG_CACHE_HOME" && name != "LANG") {
             env.push_back(entry);
         }
     }
@@ -96,10 +107,15 @@ void PrintTo(const EnvCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class FontEnvironment : public ::testing::TestWithParam<EnvCase> {};
+class FontEnvironment : public ::testing::TestWithParam<EnvCase> {
+  protected:
+    TempDir cache_{"gfx-fontenv"};
+};
 
 TEST_P(FontEnvironment, ChoosesFaceAndSize) {
-    Probe probe = RunProbe(GetParam().vars);
+    std::map<std::string, std::string> vars = GetParam().vars;
+    vars["XDG_CACHE_HOME"] = cache_.path();
+    Probe probe = RunProbe(vars);
     EXPECT_EQ(probe.family, GetParam().family);
     EXPECT_EQ(probe.emHeight, GetParam().emHeight);
 }
@@ -142,7 +158,25 @@ class FontCache : public ::testing::Test {
         ASSERT_FALSE(fs::is_empty(root_ / "cache"));
     }
 
-    Probe probe() { return RunProbe({{"FONTCONFIG_FILE", conf_}}); }
+    Probe probe(const std::map<std::string, std::string>& more = {}) {
+        std::map<std::string, std::string> vars = {{"FONTCONFIG_FILE", conf_},
+                                                   {"XDG_CACHE_HOME", (root_ / "user").string()}};
+        vars.insert(more.begin(), more.end());
+        return RunProbe(vars);
+    }
+
+    fs::path kept() const { return root_ / "user" / "gfx_font_probe" / "font-match"; }
+
+    // The kept answer made to name another file: a probe that reports that
+    // file's family took the kept answer without asking fontconfig.
+    void keepAnotherAnswer() {
+        std::string record = ReadWhole(kept());
+        size_t line = record.find("\nfile ");
+        ASSERT_NE(line, std::string::npos) << record;
+        size_t end = record.find('\n', line + 1);
+        record.replace(line, end - line, std::string("\nfile ") + kSans);
+        std::ofstream(kept(), std::ios::trunc) << record;
+    }
 
     TempDir temp_{"gfx-fontcache"};
     fs::path root_{temp_.path()};
@@ -164,6 +198,73 @@ TEST_F(FontCache, AStaleCacheCountsAsNone) {
     fs::path dir = root_ / "fonts";
     fs::last_write_time(dir, fs::last_write_time(dir) + std::chrono::hours(1));
     EXPECT_EQ(probe().family, "DejaVu Sans");
+}
+
+TEST_F(FontCache, TheAnswerIsKeptAndTakenWhileNothingChanged) {
+    buildCache();
+    EXPECT_EQ(probe().family, "DejaVu Serif");
+    ASSERT_TRUE(fs::is_regular_file(kept()));
+    keepAnotherAnswer();
+    EXPECT_EQ(probe().family, "DejaVu Sans");
+}
+
+// Whatever fontconfig's answer depended on, changed, makes the kept answer
+// stale: fontconfig is asked again and its answer kept anew.
+struct Change {
+    const char* name;
+    std::function<void(const fs::path& root)> make;
+    std::map<std::string, std::string> vars;
+};
+
+void PrintTo(const Change& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FontCacheChange : public FontCache, public ::testing::WithParamInterface<Change> {};
+
+TEST_P(FontCacheChange, MakesFontconfigAskedAgain) {
+    buildCache();
+    ASSERT_EQ(probe().family, "DejaVu Serif");
+    keepAnotherAnswer();
+    GetParam().make(root_);
+    EXPECT_EQ(probe(GetParam().vars).family, "DejaVu Serif");
+    EXPECT_EQ(probe(GetParam().vars).family, "DejaVu Serif");
+}
+
+void Touch(const fs::path& path) {
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
+}
+
+// A font added to the folder, and the folder's cache written again.
+void AddFont(const fs::path& root) {
+    fs::copy_file(kSerifBold, root / "fonts" / "serif-bold.ttf");
+    std::string conf = (root / "fonts.conf").string();
+    FcConfig* config = FcConfigCreate();
+    FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(conf.c_str()), FcTrue);
+    FcConfigBuildFonts(config);
+    FcConfigDestroy(config);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FontCacheChange,
+    ::testing::Values(
+        Change{"ConfigurationFileWritten", [](const fs::path& r) { Touch(r / "fonts.conf"); }, {}},
+        Change{"FontAddedToAFolder", AddFont, {}},
+        Change{"CacheRewritten", [](const fs::path& r) { Touch(r / "cache"); }, {}},
+        Change{"OtherLanguage", [](const fs::path&) {}, {{"LANG", "de_DE.UTF-8"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A record cut short anywhere, even between two lines, is no answer.
+TEST_F(FontCache, ADamagedRecordIsNoAnswer) {
+    buildCache();
+    ASSERT_EQ(probe().family, "DejaVu Serif");
+    keepAnotherAnswer();
+    std::string record = ReadWhole(kept());
+    size_t lastLine = record.rfind('\n', record.size() - 2) + 1;
+    for (size_t cut : {size_t(0), size_t(5), record.size() / 2, lastLine, record.size() - 2}) {
+        std::ofstream(kept(), std::ios::trunc) << record.substr(0, cut);
+        EXPECT_EQ(probe().family, "DejaVu Serif") << "record cut at " << cut;
+    }
 }
 
 }  // namespace

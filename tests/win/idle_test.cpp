@@ -1,5 +1,8 @@
 #include <chrono>
+#include <string>
+#include <thread>
 
+#include "pm/automation.h"
 #include "support.h"
 #include "win/core.h"
 
@@ -62,9 +65,11 @@ class PollCounter : public DriverInFront {
     using DriverInFront::DriverInFront;
     bool waitEvent(pm::InputEvent* event, int timeoutMs) override {
         polls += timeoutMs == 0;
+        waits += timeoutMs != 0;
         return DriverInFront::waitEvent(event, timeoutMs);
     }
     int polls = 0;
+    int waits = 0;
 };
 
 // Between two tries the loop waits in the driver until the retry time; a
@@ -108,6 +113,62 @@ TEST_F(IdleTest, AWaitingStepSleepsAndTheScreenIsShownMeanwhile) {
     EXPECT_GE(tries, 2);
     EXPECT_LE(tries, 20);
     EXPECT_TRUE(shownWhileWaiting);
+}
+
+// A step that named its retry time sleeps until a message or that time,
+// with no tries in between: here a message from another thread wakes it
+// long before its deadline.
+TEST_F(IdleTest, AStepWithARetryTimeSleepsUntilAMessageWakesIt) {
+    HWND w = Probe(HWND_DESKTOP, 0, 0, 50, 50, CLR_RED);
+    Pump();
+    auto* counter = PutInFront<PollCounter>();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::thread poster([w] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        WinPostMsg(w, WM_USER, MPVOID, MPVOID);
+    });
+    int tries = 0;
+    bool beforeDeadline = false;
+    pm::QueueIdleStep([&] {
+        ++tries;
+        if (!Messages(w, WM_USER).empty()) {
+            beforeDeadline = std::chrono::steady_clock::now() < deadline;
+            return true;
+        }
+        pm::RetryIdleStepAt(deadline);
+        return false;
+    });
+    pm::QueueIdleStep([&] {
+        WinPostMsg(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
+        return true;
+    });
+    RunLoop();
+    poster.join();
+    int waits = counter->waits;
+    TakeAwayFront();
+    EXPECT_EQ(tries, 2);
+    EXPECT_TRUE(beforeDeadline);
+    EXPECT_LE(waits, 2);
+}
+
+// A script's sleep is one wait in the driver, not a try every few
+// milliseconds.
+TEST_F(IdleTest, AScriptSleepIsOneWait) {
+    Pump();
+    auto* counter = PutInFront<PollCounter>();
+    std::string error;
+    ASSERT_TRUE(pm::QueueScript("sleep 400\n", "test", &error)) << error;
+    pm::QueueIdleStep([&] {
+        WinPostMsg(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
+        return true;
+    });
+    auto start = std::chrono::steady_clock::now();
+    RunLoop();
+    auto slept = std::chrono::steady_clock::now() - start;
+    int waits = counter->waits;
+    TakeAwayFront();
+    EXPECT_GE(slept, std::chrono::milliseconds(400));
+    EXPECT_LE(waits, 2);
 }
 
 TEST_F(IdleTest, StepsQueuedBeforeANestedLoopRunInsideIt) {

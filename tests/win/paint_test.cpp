@@ -1,13 +1,53 @@
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "support.h"
 
 namespace {
 
-class PaintTest : public WinTest {
+// Memory of its own as the frame buffer, kept while its size stays, as the
+// X11 driver keeps its image: the only window shown draws into it straight.
+class LastingFrameBuffer : public DriverInFront {
+  public:
+    using DriverInFront::DriverInFront;
+    pm::Surface frameBuffer(int width, int height) override {
+        if (width != width_ || height != height_) {
+            width_ = width;
+            height_ = height;
+            memory_.assign(size_t(width) * height, 0);
+        }
+        return pm::Surface::Wrap(memory_.data(), width, height);
+    }
+    bool keepsFrameBuffer() const override { return true; }
+
+  private:
+    int width_ = 0, height_ = 0;
+    std::vector<pm::Pixel> memory_;
+};
+
+// Every case runs on a screen of the core's own and on a frame buffer that
+// windows may draw on straight.
+class PaintTest : public WinTest, public ::testing::WithParamInterface<bool> {
   protected:
+    void SetUp() override {
+        WinTest::SetUp();
+        if (GetParam()) {
+            PutInFront<LastingFrameBuffer>();
+        }
+    }
+    void TearDown() override {
+        if (GetParam()) {
+            TakeAwayFront();
+        }
+        WinTest::TearDown();
+    }
     size_t PaintsOf(HWND hwnd) const { return Messages(hwnd, WM_PAINT).size(); }
     ULONG DesktopPixel(LONG x, LONG y) const { return pm::WindowPixel(HWND_DESKTOP, x, y); }
+    bool DrawsOnScreen(HWND hwnd) const {
+        pm::Window* w = pm::FindWindow(hwnd);
+        return w && w->backing && w->backing->wraps();
+    }
 };
 
 // A top-level window with two children, the first holding a grandchild.
@@ -22,7 +62,7 @@ struct InvalidateCase {
     std::vector<int> painted;
 };
 
-TEST_F(PaintTest, PaintReachesOnlyInvalidWindows) {
+TEST_P(PaintTest, PaintReachesOnlyInvalidWindows) {
     const InvalidateCase cases[] = {
         {"top alone", 0, false, {0}},       {"top with children", 0, true, {0, 1, 2, 3}},
         {"one child alone", 1, false, {1}}, {"one child with its child", 1, true, {1, 3}},
@@ -46,7 +86,7 @@ TEST_F(PaintTest, PaintReachesOnlyInvalidWindows) {
     }
 }
 
-TEST_F(PaintTest, PartialInvalidationPaintsOnlyWhereItOverlaps) {
+TEST_P(PaintTest, PartialInvalidationPaintsOnlyWhereItOverlaps) {
     HWND top = Probe(HWND_DESKTOP, 0, 0, 200, 100, CLR_RED);
     HWND left = Probe(top, 0, 0, 100, 100, CLR_GREEN);
     HWND right = Probe(top, 100, 0, 100, 100, CLR_BLUE);
@@ -59,7 +99,7 @@ TEST_F(PaintTest, PartialInvalidationPaintsOnlyWhereItOverlaps) {
     EXPECT_EQ(PaintsOf(right), 1u);
 }
 
-TEST_F(PaintTest, ParentNeverPaintsOverItsChildrenAndChildrenStayInsideTheParent) {
+TEST_P(PaintTest, ParentNeverPaintsOverItsChildrenAndChildrenStayInsideTheParent) {
     HWND top = Probe(HWND_DESKTOP, 50, 50, 100, 100, CLR_RED);
     Probe(top, 20, 20, 30, 30, CLR_BLUE);
     HWND sticking = Probe(top, 80, 80, 50, 50, CLR_GREEN);  // half outside the parent
@@ -72,7 +112,7 @@ TEST_F(PaintTest, ParentNeverPaintsOverItsChildrenAndChildrenStayInsideTheParent
     EXPECT_EQ(DesktopPixel(50 + 110, 50 + 110), 0x3A6EA5u);  // beyond the parent: desktop
 }
 
-TEST_F(PaintTest, HigherSiblingsAreNotOverwritten) {
+TEST_P(PaintTest, HigherSiblingsAreNotOverwritten) {
     HWND top = Probe(HWND_DESKTOP, 0, 0, 100, 100, CLR_RED);
     HWND lower = Probe(top, 0, 0, 50, 50, CLR_GREEN);
     Probe(top, 25, 25, 50, 50, CLR_BLUE);
@@ -83,7 +123,7 @@ TEST_F(PaintTest, HigherSiblingsAreNotOverwritten) {
     EXPECT_EQ(pm::WindowPixel(top, 10, 10), 0x00FF00u);
 }
 
-TEST_F(PaintTest, DestroyingATopLevelWindowShowsWhatItCoveredWithoutRepainting) {
+TEST_P(PaintTest, DestroyingATopLevelWindowShowsWhatItCoveredWithoutRepainting) {
     HWND under = Probe(HWND_DESKTOP, 100, 100, 100, 100, CLR_RED);
     HWND over = Probe(HWND_DESKTOP, 150, 150, 100, 100, CLR_BLUE);
     Pump();
@@ -96,7 +136,7 @@ TEST_F(PaintTest, DestroyingATopLevelWindowShowsWhatItCoveredWithoutRepainting) 
     EXPECT_EQ(PaintsOf(under), 0u);
 }
 
-TEST_F(PaintTest, MovingATopLevelWindowShowsWhatLayUnder) {
+TEST_P(PaintTest, MovingATopLevelWindowShowsWhatLayUnder) {
     HWND under = Probe(HWND_DESKTOP, 100, 100, 100, 100, CLR_RED);
     HWND over = Probe(HWND_DESKTOP, 150, 150, 100, 100, CLR_BLUE);
     Pump();
@@ -109,7 +149,7 @@ TEST_F(PaintTest, MovingATopLevelWindowShowsWhatLayUnder) {
     EXPECT_EQ(PaintsOf(over), 0u);
 }
 
-TEST_F(PaintTest, DrawingOnTheDesktopShowsUnderWindowsAndStays) {
+TEST_P(PaintTest, DrawingOnTheDesktopShowsUnderWindowsAndStays) {
     HWND over = Probe(HWND_DESKTOP, 150, 150, 100, 100, CLR_BLUE);
     Pump();
     HPS hps = WinGetPS(HWND_DESKTOP);
@@ -128,7 +168,7 @@ TEST_F(PaintTest, DrawingOnTheDesktopShowsUnderWindowsAndStays) {
     EXPECT_EQ(DesktopPixel(160, 160), 0x3A6EA5u);
 }
 
-TEST_F(PaintTest, DestroyingAChildRepaintsItsParentThere) {
+TEST_P(PaintTest, DestroyingAChildRepaintsItsParentThere) {
     HWND top = Probe(HWND_DESKTOP, 0, 0, 100, 100, CLR_RED);
     HWND child = Probe(top, 10, 10, 30, 30, CLR_BLUE);
     Pump();
@@ -139,7 +179,7 @@ TEST_F(PaintTest, DestroyingAChildRepaintsItsParentThere) {
     EXPECT_EQ(pm::WindowPixel(top, 20, 20), 0xFF0000u);
 }
 
-TEST_F(PaintTest, HidingAndShowing) {
+TEST_P(PaintTest, HidingAndShowing) {
     HWND top = Probe(HWND_DESKTOP, 0, 0, 100, 100, CLR_RED);
     HWND child = Probe(top, 10, 10, 30, 30, CLR_BLUE);
     Pump();
@@ -160,7 +200,7 @@ MRESULT EXPENTRY IgnoringProc(HWND hwnd, ULONG msg, MPARAM, MPARAM) {
     return 0;
 }
 
-TEST_F(PaintTest, AWindowThatIgnoresPaintIsNotAskedAgain) {
+TEST_P(PaintTest, AWindowThatIgnoresPaintIsNotAskedAgain) {
     ASSERT_TRUE(WinRegisterClass(hab, "Ignoring", IgnoringProc, 0, 0));
     HWND w = WinCreateWindow(HWND_DESKTOP, "Ignoring", "", WS_VISIBLE, 0, 0, 20, 20, NULLHANDLE,
                              HWND_TOP, 0, nullptr, nullptr);
@@ -173,7 +213,7 @@ MRESULT EXPENTRY RedrawProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-TEST_F(PaintTest, SizeRedrawClassesRepaintWhollyOnResize) {
+TEST_P(PaintTest, SizeRedrawClassesRepaintWhollyOnResize) {
     ASSERT_TRUE(WinRegisterClass(hab, "Redraw", RedrawProc, CS_SIZEREDRAW, 0));
     ASSERT_TRUE(WinRegisterClass(hab, "Plain", RedrawProc, 0, 0));
     for (const char* cls : {"Redraw", "Plain"}) {
@@ -188,5 +228,50 @@ TEST_F(PaintTest, SizeRedrawClassesRepaintWhollyOnResize) {
         WinDestroyWindow(w);
     }
 }
+
+// While it is the only window shown it draws on the screen; once another
+// shows it keeps its pixels in a surface of its own, and shows them again
+// where it moves, all without painting again.
+TEST_P(PaintTest, TheOnlyWindowShownDrawsOnTheScreenUntilAnotherShows) {
+    HWND main = Probe(HWND_DESKTOP, 100, 100, 200, 100, CLR_RED);
+    Pump();
+    EXPECT_EQ(DrawsOnScreen(main), GetParam());
+    EXPECT_EQ(DesktopPixel(150, 150), 0xFF0000u);
+    ClearLog();
+    HWND dialog = Probe(HWND_DESKTOP, 120, 120, 50, 50, CLR_BLUE);
+    Pump();
+    EXPECT_EQ(DesktopPixel(130, 130), 0x0000FFu);
+    EXPECT_FALSE(DrawsOnScreen(main));
+    WinDestroyWindow(dialog);
+    Pump();
+    EXPECT_EQ(DesktopPixel(130, 130), 0xFF0000u);
+    WinSetWindowPos(main, NULLHANDLE, 400, 300, 0, 0, SWP_MOVE);
+    Pump();
+    EXPECT_EQ(DesktopPixel(410, 310), 0xFF0000u);
+    EXPECT_EQ(DesktopPixel(150, 150), 0x3A6EA5u);
+    EXPECT_EQ(PaintsOf(main), 0u);
+}
+
+// A window drawing on the screen keeps its pixels when the desktop takes
+// another size, and the driver its memory with it.
+TEST_P(PaintTest, ANewDesktopSizeKeepsTheWindowsPixels) {
+    HWND main = Probe(HWND_DESKTOP, 10, 10, 100, 100, CLR_RED);
+    Pump();
+    ClearLog();
+    pm::InputEvent resize;
+    resize.type = pm::InputEvent::Type::Resize;
+    resize.width = 500;
+    resize.height = 400;
+    pm::QueueInput(resize);
+    Pump();
+    EXPECT_EQ(DesktopPixel(50, 50), 0xFF0000u);
+    EXPECT_FALSE(DrawsOnScreen(main));
+    EXPECT_EQ(DesktopPixel(300, 300), 0x3A6EA5u);
+    EXPECT_EQ(PaintsOf(main), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PaintTest, ::testing::Values(false, true), [](const auto& info) {
+    return std::string(info.param ? "LastingFrameBuffer" : "OwnScreen");
+});
 
 }  // namespace

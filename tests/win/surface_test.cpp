@@ -107,3 +107,29 @@ TEST(Surface, MovingLeavesTheSourceEmpty) {
     EXPECT_EQ(s.width(), 0);
     EXPECT_EQ(s.data(), nullptr);
 }
+
+// A view draws into its part of the other surface, row by row of that
+// surface; a copy of it is a surface of its own, and so is a resized view.
+TEST(Surface, AViewDrawsIntoItsPartAndCopiesOwnTheirPixels) {
+    Surface screen(8, 6, 0x000000);
+    Surface view = Surface::View(screen, Rect{2, 1, 6, 4});
+    ASSERT_EQ(view.width(), 4);
+    ASSERT_EQ(view.height(), 3);
+    EXPECT_TRUE(view.wraps());
+    view.fill(view.bounds(), 0xFF0000, view.bounds());
+    view.setPixel(0, 0, 0x00FF00);
+    EXPECT_EQ(screen.pixel(2, 1), 0x00FF00u);
+    EXPECT_EQ(screen.pixel(5, 3), 0xFF0000u);
+    EXPECT_EQ(screen.pixel(1, 1), 0u);
+    EXPECT_EQ(screen.pixel(6, 3), 0u);
+    EXPECT_EQ(screen.pixel(2, 4), 0u);
+    Surface copy(view);
+    view.fill(view.bounds(), 0x0000FF, view.bounds());
+    EXPECT_FALSE(copy.wraps());
+    EXPECT_EQ(copy.pixel(0, 0), 0x00FF00u);
+    EXPECT_EQ(copy.pixel(3, 2), 0xFF0000u);
+    view.resize(5, 3);
+    EXPECT_FALSE(view.wraps());
+    EXPECT_EQ(view.pixel(3, 2), 0x0000FFu);
+    EXPECT_EQ(view.pixel(4, 2), 0xFFFFFFu);
+}

@@ -39,6 +39,15 @@ class Driver {
     // what changed. An empty surface when the driver has no such memory of
     // that size and pixel layout. The memory holds until the next call.
     virtual Surface frameBuffer(int /*width*/, int /*height*/) { return Surface(); }
+    // Shows an area of the frame buffer in one colour without its pixels,
+    // which are then neither written nor read there; the next present()
+    // takes them up again, less what was shown plain since the last one.
+    // False when the driver cannot: the colour is then composed.
+    virtual bool showPlain(const Rect& /*area*/, Pixel /*colour*/) { return false; }
+    // Whether the memory of frameBuffer() stays the same, and valid, for as
+    // long as it is asked for at the same size, so that windows may draw
+    // into it between frames.
+    virtual bool keepsFrameBuffer() const { return false; }
     // Waits up to timeoutMs (-1: no limit) for input. Returns false when the
     // time ran out or wake() was called; true with the event otherwise.
     virtual bool waitEvent(InputEvent* event, int timeoutMs) = 0;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <vector>
 
 #include "drivers/keyboard.h"
 #include "drivers/latin1.h"
@@ -172,14 +173,14 @@ class X11Driver : public Driver {
 
     const char* name() const override { return "x11"; }
     void createWindow();
-    // The pixels are made ready, here and in the server, while the program
-    // still waits for its font.
-    void prepareImage() {
-        makeImageCurrent();
-        image_.warm(window_, gc_);
-    }
+    // The pixels are made ready while the program still waits for its font.
+    void prepareImage() { makeImageCurrent(); }
     void present(const Surface& desktop, const Rect& dirty) override;
     Surface frameBuffer(int width, int height) override;
+    bool showPlain(const Rect& area, Pixel colour) override;
+    // The image changes only with the host window's size, which the
+    // desktop follows.
+    bool keepsFrameBuffer() const override { return true; }
     bool waitEvent(InputEvent* event, int timeoutMs) override;
     void wake() override;
     void setTitle(const std::string& title) override;
@@ -199,6 +200,8 @@ class X11Driver : public Driver {
         return image_.width() == hostWidth_ && image_.height() == hostHeight_;
     }
     void makeImageCurrent();
+    void takePlain(const Rect& area);
+    void show(const Rect& area);
     bool takeQueuedEvents();
     bool takeEvents();
     bool pollInput();
@@ -230,6 +233,10 @@ class X11Driver : public Driver {
     xcb_gcontext_t gc_ = 0;
     bool mapped_ = false;
     HostImage image_;
+    // Desktop areas the server fills in one colour, whose pixels are not
+    // in the image; and those shown so since the last present().
+    std::vector<Rect> plain_, plainNew_;
+    Pixel plainColour_ = 0;
     X11Selections selections_;
     std::deque<InputEvent> pending_;
     static constexpr std::chrono::milliseconds kReadInterval{10};
@@ -329,6 +336,7 @@ void X11Driver::present(const Surface& desktop, const Rect& dirty) {
         image_.settle();
         CopyScaled(desktop, area, image_.pixels(), image_.width(), scale_);
     }
+    takePlain(area);
     // The window is mapped with its first frame, which it shows when the
     // server reports it visible; a put before that could be lost to a
     // window manager, and one after it would be sent twice.
@@ -336,9 +344,51 @@ void X11Driver::present(const Surface& desktop, const Rect& dirty) {
         xcb_map_window(connection_, window_);
         mapped_ = true;
     } else {
-        image_.put(window_, gc_, ToHost(area, desktop.height(), scale_));
+        show(area);
     }
     xcb_flush(connection_);
+}
+
+bool X11Driver::showPlain(const Rect& area, Pixel colour) {
+    if (scale_ != 1) {
+        return false;
+    }
+    plainNew_.push_back(area);
+    plainColour_ = colour;
+    return true;
+}
+
+// What was plain in the area is now what this frame made it.
+void X11Driver::takePlain(const Rect& area) {
+    SubtractRect(plain_, area);
+    for (const Rect& r : plainNew_) {
+        if (!r.intersect(area).empty()) {
+            plain_.push_back(r.intersect(area));
+        }
+    }
+    plainNew_.clear();
+}
+
+// The plain parts of the area filled by the server, the rest put from the
+// image.
+void X11Driver::show(const Rect& area) {
+    std::vector<Rect> pixels{area};
+    std::vector<xcb_rectangle_t> fills;
+    for (const Rect& r : plain_) {
+        Rect part = r.intersect(area);
+        if (!part.empty()) {
+            SubtractRect(pixels, part);
+            HostRect h = ToHost(part, desktopHeight_, scale_);
+            fills.push_back({int16_t(h.x), int16_t(h.y), uint16_t(h.width), uint16_t(h.height)});
+        }
+    }
+    if (!fills.empty()) {
+        xcb_change_gc(connection_, gc_, XCB_GC_FOREGROUND, &plainColour_);
+        xcb_poly_fill_rectangle(connection_, window_, gc_, uint32_t(fills.size()), fills.data());
+    }
+    for (const Rect& r : pixels) {
+        image_.put(window_, gc_, ToHost(r, desktopHeight_, scale_));
+    }
 }
 
 void X11Driver::wake() {
@@ -499,6 +549,9 @@ void X11Driver::configure(const xcb_configure_notify_event_t& e) {
     }
     hostWidth_ = e.width;
     hostHeight_ = e.height;
+    // The next frame, in a new image, is composed whole.
+    plain_.clear();
+    plainNew_.clear();
     InputEvent& ev = add(InputEvent::Type::Resize);
     ev.width = std::max(hostWidth_ / scale_, 1);
     ev.height = std::max(hostHeight_ / scale_, 1);
@@ -507,8 +560,13 @@ void X11Driver::configure(const xcb_configure_notify_event_t& e) {
 
 // The pixels are still here; an image of another size waits for its frame.
 void X11Driver::expose(const xcb_expose_event_t& e) {
-    if (mapped_ && imageCurrent()) {
+    if (!mapped_ || !imageCurrent()) {
+        return;
+    }
+    if (plain_.empty()) {
         image_.put(window_, gc_, HostRect{e.x, e.y, e.width, e.height});
+    } else {
+        show(Rect{e.x, desktopHeight_ - e.y - e.height, e.x + e.width, desktopHeight_ - e.y});
     }
 }
 

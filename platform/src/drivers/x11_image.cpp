@@ -32,10 +32,8 @@ void HostImage::resize(int width, int height) {
     height_ = std::max(height, 0);
     size_t bytes = size_t(width_) * height_ * sizeof(Pixel);
     if (tryShared_ && attachShared(bytes)) {
-        // The segment's pages are faulted in here rather than by the first
-        // composition, which comes when the program has drawn its windows.
+        // New pages are black; those never drawn on are never made.
         pixels_ = static_cast<Pixel*>(mapping_);
-        std::memset(pixels_, 0, bytes);
         return;
     }
     own_.assign(size_t(width_) * height_, 0);
@@ -130,24 +128,6 @@ void HostImage::putPlain(xcb_window_t window, xcb_gcontext_t gc, const HostRect&
                       uint16_t(rows), int16_t(r.x), int16_t(top), 0, kDepth,
                       uint32_t(rowBytes * rows), reinterpret_cast<const uint8_t*>(data));
     }
-}
-
-void HostImage::warm(xcb_window_t window, xcb_gcontext_t gc) {
-    if (!segment_) {
-        return;
-    }
-    // Columns one pixel wide, a page's worth of pixels apart, touch every
-    // page of the segment for the cost of a few hundred pixels.
-    const int pagePixels = 4096 / int(sizeof(Pixel));
-    xcb_pixmap_t column = xcb_generate_id(connection_);
-    xcb_create_pixmap(connection_, kDepth, column, window, 1, uint16_t(height_));
-    for (int x = 0; x < width_; x += pagePixels) {
-        xcb_shm_put_image(connection_, column, gc, uint16_t(width_), uint16_t(height_), uint16_t(x),
-                          0, 1, uint16_t(height_), 0, 0, kDepth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                          segment_, 0);
-    }
-    xcb_free_pixmap(connection_, column);
-    xcb_flush(connection_);
 }
 
 void HostImage::settle() {

@@ -34,10 +34,6 @@ class HostImage {
 
     // Sends a rectangle of the pixels to the same place in the window.
     void put(xcb_window_t window, xcb_gcontext_t gc, const HostRect& r);
-    // Has the server read a little of every page of the shared pixels, so
-    // that its first touches of them (a page fault each) come before the
-    // first frame rather than with it.
-    void warm(xcb_window_t window, xcb_gcontext_t gc);
     // Returns once the server has read every rectangle sent so far.
     void settle();
 

@@ -1,18 +1,19 @@
 #include "gfx/font.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "gfx/fontmatch.h"
 #include "kernel/settingfile.h"
 
 namespace pm {
@@ -36,80 +37,6 @@ struct Glyph {
     int advance = 0;
     std::vector<uint8_t> coverage;  // rows top first, width bytes each
 };
-
-bool IsDirectory(const char* path) {
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// A directory's cache is usable when fontconfig loads it (it refuses a stale
-// one) and so are those of the subdirectories it lists; otherwise fontconfig
-// would rescan it, which costs far more than opening a known file.
-bool DirCacheUsable(const FcChar8* dir, FcConfig* config, int depth) {
-    if (depth > 8) {
-        return true;
-    }
-    FcCache* cache = FcDirCacheLoad(dir, config, nullptr);
-    if (!cache) {
-        return false;
-    }
-    bool usable = true;
-    for (int i = 0; usable && i < FcCacheNumSubdir(cache); ++i) {
-        const FcChar8* sub = FcCacheSubdir(cache, i);
-        usable = !IsDirectory(reinterpret_cast<const char*>(sub)) ||
-                 DirCacheUsable(sub, config, depth + 1);
-    }
-    FcDirCacheUnload(cache);
-    return usable;
-}
-
-bool CachesUsable(FcConfig* config) {
-    FcStrList* dirs = FcConfigGetFontDirs(config);
-    if (!dirs) {
-        return false;
-    }
-    bool usable = true;
-    bool any = false;
-    while (const FcChar8* dir = FcStrListNext(dirs)) {
-        if (!IsDirectory(reinterpret_cast<const char*>(dir))) {
-            continue;
-        }
-        any = true;
-        if (!DirCacheUsable(dir, config, 0)) {
-            usable = false;
-            break;
-        }
-    }
-    FcStrListDone(dirs);
-    return usable && any;
-}
-
-// The configured font directories are known once the configuration files
-// are parsed, before any font is scanned.
-std::string MatchWithFontconfig() {
-    FcConfig* config = FcInitLoadConfig();
-    if (!config) {
-        return {};
-    }
-    std::string file;
-    if (CachesUsable(config) && FcConfigBuildFonts(config)) {
-        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFamily));
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result;
-        FcPattern* match = FcFontMatch(config, pattern, &result);
-        FcChar8* path = nullptr;
-        if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
-            file = reinterpret_cast<const char*>(path);
-        }
-        if (match) {
-            FcPatternDestroy(match);
-        }
-        FcPatternDestroy(pattern);
-    }
-    FcConfigDestroy(config);
-    return file;
-}
 
 int PixelSizeFromEnvironment() {
     const char* text = std::getenv("PM_FONTSIZE");
@@ -140,6 +67,9 @@ struct Font::Impl {
     std::string family;
     std::string faceName;
     mutable Glyph glyphs[256];
+    mutable int advances[256];  // -1 until known; layout needs no bitmaps
+
+    Impl() { std::fill(std::begin(advances), std::end(advances), -1); }
 
     bool open(const std::string& file) {
         if (file.empty()) {
@@ -165,11 +95,22 @@ struct Font::Impl {
         for (Glyph& g : glyphs) {
             g = Glyph{};
         }
+        std::fill(std::begin(advances), std::end(advances), -1);
     }
 
-    // Reading fontconfig's configuration takes milliseconds: meanwhile the
-    // packaged face is opened and measured, and kept when fontconfig agrees,
-    // as it does unless it is set up otherwise.
+    void openMatch(const std::string& file) {
+        if (!file.empty() && file != kFallbackFile && open(file)) {
+            return;
+        }
+        if (!open(kFallbackFile)) {
+            std::fprintf(stderr, "no usable font: install fonts-dejavu-core or set PM_FONT\n");
+        }
+    }
+
+    // Fontconfig's answer kept from an earlier run is taken as it is.
+    // Otherwise asking takes milliseconds: meanwhile the packaged face is
+    // opened and measured, and kept when fontconfig agrees, as it does
+    // unless it is set up otherwise.
     void openSystemFace() {
         const char* chosen = std::getenv("PM_FONT");
         if (chosen && *chosen) {
@@ -183,7 +124,11 @@ struct Font::Impl {
             std::fprintf(stderr, "PM_FONT=%s cannot be opened as a font; using %s\n", chosen,
                          kFamily);
         }
-        std::future<std::string> matched = std::async(std::launch::async, MatchWithFontconfig);
+        if (std::optional<std::string> kept = KeptFontMatch(kFamily)) {
+            openMatch(*kept);
+            return;
+        }
+        std::future<std::string> matched = std::async(std::launch::async, AskFontconfig, kFamily);
         bool packaged = open(kFallbackFile);
         if (packaged) {
             measure();
@@ -196,9 +141,7 @@ struct Font::Impl {
             return;
         }
         close();
-        if (!open(file) && !open(kFallbackFile)) {
-            std::fprintf(stderr, "no usable font: install fonts-dejavu-core or set PM_FONT\n");
-        }
+        openMatch(file);
     }
 
     // Text is Latin-1: each byte is its own code point.
@@ -226,10 +169,26 @@ struct Font::Impl {
         return g;
     }
 
+    // The advance is the same whether the glyph is rendered or not.
+    int advance(unsigned char ch) const {
+        int& known = advances[ch];
+        if (known >= 0) {
+            return known;
+        }
+        if (glyphs[ch].loaded) {
+            known = glyphs[ch].advance;
+        } else if (face && FT_Load_Char(face, ch, FT_LOAD_TARGET_LIGHT) == 0) {
+            known = int((face->glyph->advance.x + 32) >> 6);
+        } else {
+            known = 0;
+        }
+        return known;
+    }
+
     int averageLowerCaseAdvance() const {
-        int total = glyph(' ').advance;
+        int total = advance(' ');
         for (unsigned char ch = 'a'; ch <= 'z'; ++ch) {
-            total += glyph(ch).advance;
+            total += advance(ch);
         }
         return int(std::lround(total / 27.0));
     }
@@ -293,7 +252,7 @@ const std::string& Font::face() const {
 }
 
 int Font::advance(unsigned char ch) const {
-    return impl_->glyph(ch).advance;
+    return impl_->advance(ch);
 }
 
 int Font::textWidth(const char* text, int count) const {

@@ -22,6 +22,9 @@ struct Rect {
     Rect offset(int dx, int dy) const { return {left + dx, bottom + dy, right + dx, top + dy}; }
 };
 
+// Cuts hole out of every rectangle of region.
+void SubtractRect(std::vector<Rect>& region, const Rect& hole);
+
 class Surface {
   public:
     Surface() = default;
@@ -29,6 +32,8 @@ class Surface {
     // Draws into width * height pixels someone else owns, top row first; the
     // memory must outlive the surface. A copy always owns its pixels.
     static Surface Wrap(Pixel* pixels, int width, int height);
+    // Draws into the area of another surface, which must outlive it.
+    static Surface View(Surface& other, const Rect& area);
     Surface(const Surface& other);
     Surface& operator=(const Surface& other);
     Surface(Surface&& other) noexcept;  // leaves other empty
@@ -52,11 +57,12 @@ class Surface {
     void blit(const Surface& src, const Rect& srcRect, int dx, int dy, const Rect& clip);
 
     // Rows in memory order, top row first, for drivers and PNG output.
-    const Pixel* topDownRow(int row) const { return &pixels_[size_t(row) * width_]; }
+    const Pixel* topDownRow(int row) const { return &pixels_[size_t(row) * stride_]; }
     const Pixel* data() const { return pixels_; }
 
   private:
     int width_ = 0, height_ = 0;
+    int stride_ = 0;            // pixels from one row to the next
     std::vector<Pixel> owned_;  // empty when the pixels are someone else's
     Pixel* pixels_ = nullptr;   // top row first
 };

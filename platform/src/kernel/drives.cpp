@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "pm/dos.h"
 
@@ -95,9 +94,10 @@ std::string CheckPair(const std::string& pair, const DriveTable& table) {
 
 // Empty pairs, as from a ";" at the end, are passed over.
 bool ParseDrives(const std::string& spec, DriveTable& table) {
-    std::istringstream pairs(spec);
-    std::string pair;
-    while (std::getline(pairs, pair, ';')) {
+    for (size_t at = 0; at <= spec.size();) {
+        size_t end = std::min(spec.find(';', at), spec.size());
+        std::string pair = spec.substr(at, end - at);
+        at = end + 1;
         if (pair.empty()) {
             continue;
         }

@@ -125,6 +125,7 @@ void RunIdleStep() {
     std::function<bool()> step = std::move(idle.steps.front());
     idle.steps.pop_front();
     idle.waitForMessage = false;
+    idle.retryAsked = false;
     size_t generation = IdleGeneration();
     bool done = step();
     if (done || generation != IdleGeneration()) {
@@ -133,7 +134,15 @@ void RunIdleStep() {
     IdleState& after = core().idle;
     after.steps.push_front(std::move(step));
     after.waitForMessage = true;
-    after.retryAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepRetryMs);
+    after.retryAt = after.retryAsked ? after.retryAskedAt
+                                     : std::chrono::steady_clock::now() +
+                                           std::chrono::milliseconds(kStepRetryMs);
+}
+
+void RetryIdleStepAt(std::chrono::steady_clock::time_point when) {
+    IdleState& idle = core().idle;
+    idle.retryAsked = true;
+    idle.retryAskedAt = when;
 }
 
 int IdleWaitMs() {
@@ -277,6 +286,7 @@ ULONG WindowPixel(HWND hwnd, LONG x, LONG y) {
     }
     PaintAllNow();
     ComposeAndPresent();
+    FillPlainScreen();
     POINTL o = DesktopOrigin(hwnd);
     return core().screen.pixel(o.x + x, o.y + y);
 }
@@ -287,6 +297,7 @@ bool Screenshot(const char* path, HWND hwnd) {
     }
     PaintAllNow();
     ComposeAndPresent();
+    FillPlainScreen();
     const Surface& screen = core().screen;
     Rect area = hwnd ? DesktopRect(hwnd).intersect(screen.bounds()) : screen.bounds();
     return !area.empty() && WritePng(path, screen, area);

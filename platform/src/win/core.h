@@ -59,6 +59,7 @@ struct Window {
     bool destroying = false;
     HWND lastFocus = NULLHANDLE;       // top-level windows: focus to restore on activation
     std::unique_ptr<Surface> backing;  // top-level windows; the desktop once drawn on
+    POINTL drawnAt{0, 0};              // where a backing that views the screen lies there
 
     Rect rect() const { return {0, 0, cx, cy}; }
     bool visibleFlag() const { return (style & WS_VISIBLE) != 0; }
@@ -75,6 +76,8 @@ struct IdleState {
     std::deque<std::function<bool()>> steps;
     bool waitForMessage = false;  // the front step returned false
     std::chrono::steady_clock::time_point retryAt;
+    bool retryAsked = false;  // the running step named its retry time
+    std::chrono::steady_clock::time_point retryAskedAt;
     std::vector<ScriptLineLeft> scriptLines;  // queued script lines that have not run yet
 };
 
@@ -88,6 +91,7 @@ struct Core {
     HWND capture = NULLHANDLE;
     HWND active = NULLHANDLE;
     Surface screen;  // the composed desktop as shown; ComposeAndPresent() keeps it current
+    std::vector<Rect> plainScreen;  // desktop colour that the driver shows and screen lacks
     Rect screenDirty;
     std::deque<InputEvent> input;
     IdleState idle;
@@ -110,10 +114,10 @@ HWND TopLevelOf(HWND hwnd);  // the desktop child holding hwnd; NULLHANDLE for t
 bool IsDescendant(HWND hwnd, HWND ancestor);  // also true when equal
 bool IsShowing(HWND hwnd);                    // visible itself and every ancestor
 bool IsEnabledTree(HWND hwnd);
-POINTL DesktopOrigin(HWND hwnd);  // the window's lower left in desktop coordinates
-Rect DesktopRect(HWND hwnd);      // the window's rectangle in desktop coordinates
-POINTL SurfaceOrigin(HWND hwnd);  // the window's lower left in its backing surface
-Surface* BackingOf(HWND hwnd);
+POINTL DesktopOrigin(HWND hwnd);        // the window's lower left in desktop coordinates
+Rect DesktopRect(HWND hwnd);            // the window's rectangle in desktop coordinates
+POINTL SurfaceOrigin(HWND hwnd);        // the window's lower left in its backing surface
+Surface* BackingOf(HWND hwnd);          // made for a top-level window when first asked for
 std::vector<HWND> TopLevelsTopFirst();  // visible or not
 // The window under a desktop point: deepest visible one; stops at a disabled
 // window, reported through *blockedBy.
@@ -127,7 +131,17 @@ void InvalidateTree(HWND hwnd, const Rect& r, bool children);
 void InvalidateUnder(HWND hwnd, const Rect& r);
 void MarkScreenDirty(const Rect& desktopRect);
 void ComposeAndPresent();
+// Makes the screen's pixels those shown, where the driver shows them plain.
+void FillPlainScreen();
 void Compose();
+// A top-level window's surface: a view of the screen where it may draw there
+// straight, its own otherwise.
+void GiveBacking(Window* w);
+// A window drawing on the screen gets its own surface, with its pixels.
+void KeepOwnPixels(Window* w);
+void KeepOwnPixelsOfAll();
+// Waits until the driver no longer reads the screen, before it is drawn on.
+void ReadyToDrawOnScreen();
 HWND NextWindowToPaint();
 void DispatchPaint(HWND hwnd);
 void PaintAllNow();  // sends WM_PAINT to every invalid window until none is left
@@ -164,6 +178,10 @@ void ResetRunState();
 bool IdleStepDue();
 void RunIdleStep();
 int IdleWaitMs();  // timeout for the driver wait: -1 when nothing waits for time
+// Called by a running step that is not done and can only become done by a
+// message or at that time (a deadline): it sleeps until one of them comes,
+// rather than being retried every few milliseconds.
+void RetryIdleStepAt(std::chrono::steady_clock::time_point when);
 void NoteMessageDelivered();
 
 // ---- Scripts (script.cpp) -----------------------------------------------------------

@@ -23,7 +23,9 @@ struct Target {
 };
 
 bool Prepare(HPS hps, Target* t) {
-    if (!IsLivePS(hps) || !FindWindow(hps->hwnd)) {
+    // Nothing of a window not shown reaches the screen; its surface is made
+    // once it shows, when it may draw on the screen straight.
+    if (!IsLivePS(hps) || !FindWindow(hps->hwnd) || !IsShowing(hps->hwnd)) {
         return false;
     }
     t->surface = BackingOf(hps->hwnd);

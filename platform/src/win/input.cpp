@@ -130,6 +130,8 @@ void ResizeDesktop(int width, int height) {
     if (!d || width <= 0 || height <= 0) {
         return;
     }
+    // The driver's memory goes with the old size.
+    KeepOwnPixelsOfAll();
     int oldCx = d->cx, oldCy = d->cy;
     d->cx = width;
     d->cy = height;

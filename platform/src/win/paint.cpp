@@ -26,31 +26,6 @@ void FreePS(HPS hps) {
     delete hps;
 }
 
-// Cuts hole out of every rectangle of region.
-void Subtract(std::vector<Rect>& region, const Rect& hole) {
-    if (hole.empty()) {
-        return;
-    }
-    std::vector<Rect> out;
-    for (const Rect& r : region) {
-        Rect cut = r.intersect(hole);
-        if (cut.empty()) {
-            out.push_back(r);
-            continue;
-        }
-        Rect pieces[] = {{r.left, cut.top, r.right, r.top},
-                         {r.left, r.bottom, r.right, cut.bottom},
-                         {r.left, cut.bottom, cut.left, cut.top},
-                         {cut.right, cut.bottom, r.right, cut.top}};
-        for (const Rect& p : pieces) {
-            if (!p.empty()) {
-                out.push_back(p);
-            }
-        }
-    }
-    region.swap(out);
-}
-
 Rect SurfaceRect(const Window* w) {
     POINTL o = SurfaceOrigin(w->hwnd);
     return w->rect().offset(o.x, o.y);
@@ -60,7 +35,7 @@ void SubtractVisible(std::vector<Rect>& region, const std::vector<HWND>& windows
     for (HWND h : windows) {
         Window* c = FindWindow(h);
         if (c && c->visibleFlag()) {
-            Subtract(region, SurfaceRect(c));
+            SubtractRect(region, SurfaceRect(c));
         }
     }
 }
@@ -210,9 +185,96 @@ void AttachScreen() {
     c.screen = offered.width() > 0 ? std::move(offered)
                                    : Surface(desktop->cx, desktop->cy, kDesktopColour);
     c.screenDirty = c.screen.bounds();
+    c.plainScreen.clear();
+}
+
+// Where the desktop shows its plain colour, a driver that shows the frame
+// buffer itself may paint it without the frame buffer, whose pages then stay
+// untouched.
+void ShowDesktopColour(const Rect& r) {
+    Core& c = core();
+    if (c.screen.wraps() && c.driver && c.driver->showPlain(r, kDesktopColour)) {
+        c.plainScreen.push_back(r);
+    } else {
+        c.screen.fill(r, kDesktopColour, r);
+    }
+}
+
+// The only window shown, wholly on a screen that is the driver's lasting
+// memory: it draws there straight, with no surface of its own to fill and
+// nothing to copy.
+bool MayDrawOnScreen(const Window* w) {
+    Core& c = core();
+    Window* desktop = Desktop();
+    if (!desktop || !c.driver || !c.driver->keepsFrameBuffer() || !c.screen.wraps() ||
+        !w->visibleFlag() || !IsTopLevel(w)) {
+        return false;
+    }
+    Rect at = w->rect().offset(w->x, w->y);
+    Rect inside = at.intersect(c.screen.bounds());
+    if (at.empty() || inside.width() != at.width() || inside.height() != at.height()) {
+        return false;
+    }
+    for (HWND h : desktop->children) {
+        Window* other = FindWindow(h);
+        if (h != w->hwnd && other && other->visibleFlag()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DrawsOnScreen(const Window* w) {
+    return w->backing && w->backing->wraps();
+}
+
+// Before anything is composed: a window whose place on the screen is no
+// longer its own keeps its pixels as they are.
+void KeepOwnPixelsWhereNeeded() {
+    Window* desktop = Desktop();
+    for (HWND h : desktop->children) {
+        Window* w = FindWindow(h);
+        if (w && DrawsOnScreen(w) &&
+            (!MayDrawOnScreen(w) || w->x != w->drawnAt.x || w->y != w->drawnAt.y)) {
+            KeepOwnPixels(w);
+        }
+    }
 }
 
 }  // namespace
+
+void GiveBacking(Window* w) {
+    AttachScreen();
+    if (MayDrawOnScreen(w)) {
+        Core& c = core();
+        w->backing =
+            std::make_unique<Surface>(Surface::View(c.screen, w->rect().offset(w->x, w->y)));
+        w->backing->fill(w->rect(), 0xFFFFFF, w->rect());
+        w->drawnAt = POINTL{w->x, w->y};
+        return;
+    }
+    w->backing = std::make_unique<Surface>(w->cx, w->cy);
+}
+
+void ReadyToDrawOnScreen() {
+    AttachScreen();
+}
+
+void KeepOwnPixels(Window* w) {
+    if (DrawsOnScreen(w)) {
+        *w->backing = Surface(*w->backing);
+    }
+}
+
+void KeepOwnPixelsOfAll() {
+    if (Window* desktop = Desktop()) {
+        for (HWND h : desktop->children) {
+            if (Window* w = FindWindow(h)) {
+                KeepOwnPixels(w);
+            }
+        }
+    }
+}
 
 void Compose() {
     Core& c = core();
@@ -221,17 +283,38 @@ void Compose() {
     if (!desktop || dirty.empty()) {
         return;
     }
-    if (desktop->backing) {
-        c.screen.blit(*desktop->backing, dirty, dirty.left, dirty.bottom, dirty);
-    } else {
-        c.screen.fill(dirty, kDesktopColour, dirty);
+    KeepOwnPixelsWhereNeeded();
+    // The desktop shows only where no window covers it, so that each pixel
+    // is written once.
+    std::vector<Rect> uncovered{dirty};
+    for (HWND h : desktop->children) {
+        Window* top = FindWindow(h);
+        if (top && top->visibleFlag() && BackingOf(h)) {
+            SubtractRect(uncovered, top->backing->bounds().offset(top->x, top->y));
+        }
+    }
+    SubtractRect(c.plainScreen, dirty);
+    for (const Rect& r : uncovered) {
+        if (desktop->backing) {
+            c.screen.blit(*desktop->backing, r, r.left, r.bottom, r);
+        } else {
+            ShowDesktopColour(r);
+        }
     }
     for (HWND h : desktop->children) {
         Window* top = FindWindow(h);
-        if (top && top->visibleFlag() && top->backing) {
+        if (top && top->visibleFlag() && !DrawsOnScreen(top)) {
             c.screen.blit(*top->backing, top->backing->bounds(), top->x, top->y, dirty);
         }
     }
+}
+
+void FillPlainScreen() {
+    Core& c = core();
+    for (const Rect& r : c.plainScreen) {
+        c.screen.fill(r, kDesktopColour, r);
+    }
+    c.plainScreen.clear();
 }
 
 void ComposeAndPresent() {

@@ -251,6 +251,7 @@ void ResetRunState() {
     c.focus = c.capture = c.active = NULLHANDLE;
     c.fontAveCharWidth = c.fontMaxBaselineExt = c.fontMaxDescender = 0;
     c.screen = Surface();
+    c.plainScreen.clear();
     c.screenDirty = Rect{};
     c.nextHandle = 0x10000;
     c.observer = nullptr;

@@ -226,6 +226,9 @@ Step Waiting(int line, double seconds, std::function<bool()> done, std::string w
         if (Clock::now() >= *deadline) {
             Fail(line, what);
         }
+        // What it waits for comes with a message: nothing to look at before
+        // one, or the deadline.
+        RetryIdleStepAt(*deadline);
         return false;
     };
 }
@@ -395,7 +398,11 @@ bool SleepStep(const std::vector<Word>& a, Step* step, std::string* error) {
             *started = true;
             *until = Clock::now() + std::chrono::milliseconds(long(ms));
         }
-        return Clock::now() >= *until;
+        if (Clock::now() >= *until) {
+            return true;
+        }
+        RetryIdleStepAt(*until);
+        return false;
     };
     return true;
 }

@@ -109,6 +109,11 @@ Surface* BackingOf(HWND hwnd) {
         return d ? d->backing.get() : nullptr;
     }
     Window* top = FindWindow(TopLevelOf(hwnd));
+    if (top && !top->backing) {
+        GiveBacking(top);
+    } else if (top && top->backing->wraps()) {
+        ReadyToDrawOnScreen();
+    }
     return top ? top->backing.get() : nullptr;
 }
 

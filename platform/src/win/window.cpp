@@ -29,12 +29,10 @@ void LinkToParent(Window* w, Window* parent, HWND insertBehind) {
     siblings.insert(it == siblings.end() ? siblings.end() : it, w->hwnd);
 }
 
+// A top-level window's surface is made when it is first drawn on or
+// shown, when it is known whether it may draw on the screen.
 void AttachBacking(Window* w) {
-    if (IsTopLevel(w)) {
-        if (!w->backing) {
-            w->backing = std::make_unique<Surface>(w->cx, w->cy);
-        }
-    } else {
+    if (!IsTopLevel(w)) {
         w->backing.reset();
     }
 }
@@ -173,7 +171,9 @@ void SendSize(HWND hwnd, int oldCx, int oldCy, int cx, int cy) {
 }
 
 void ResizeTopLevel(Window* w, int oldCx, int oldCy) {
-    w->backing->resize(w->cx, w->cy);
+    if (w->backing) {
+        w->backing->resize(w->cx, w->cy);
+    }
     if (w->classStyle & CS_SIZEREDRAW) {
         InvalidateTree(w->hwnd, w->rect(), false);
         return;
