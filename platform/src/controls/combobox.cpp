@@ -111,7 +111,8 @@ DropPlace PlaceDrop(const Combo& cb, LONG fieldBottom, LONG fieldTop) {
     return {true, std::max(std::min(wanted, above), ListHeightFor(cb, 1))};
 }
 
-// Where the list goes when it drops down; flags adds what else to do.
+// The list where it goes when it drops down, scrolled to the selection;
+// flags add what else to do.
 void PlaceList(Combo& cb, ULONG flags) {
     RECTL r;
     WinQueryWindowRect(cb.hwnd, &r);
@@ -123,6 +124,10 @@ void PlaceList(Combo& cb, ULONG flags) {
     LONG itemsWidth = WidestItem(cb) + 2 * kSunkenBorder + 4 + kScrollBarThickness;
     DropPlace place = PlaceDrop(cb, origin.y, origin.y + r.yTop);
     WinSetWindowPos(cb.list, NULLHANDLE, 0, 0, std::max(r.xRight, itemsWidth), place.cy, SWP_SIZE);
+    LONG selected = ListSelection(cb);
+    if (selected != LIT_NONE) {
+        WinSendMsg(cb.list, LM_SETTOPINDEX, MPFROMSHORT(selected), MPVOID);
+    }
     SWP list{};
     WinQueryWindowPos(cb.list, &list);
     LONG y = place.above ? origin.y + r.yTop : origin.y - list.cy;
@@ -133,11 +138,8 @@ void Drop(Combo& cb) {
     if (cb.dropped) {
         return;
     }
-    PlaceList(cb, SWP_ZORDER | SWP_SHOW);
     cb.selectionBeforeDrop = ListSelection(cb);
-    if (cb.selectionBeforeDrop != LIT_NONE) {
-        WinSendMsg(cb.list, LM_SETTOPINDEX, MPFROMSHORT(cb.selectionBeforeDrop), MPVOID);
-    }
+    PlaceList(cb, SWP_ZORDER | SWP_SHOW);
     cb.dropped = true;
     WinSetCapture(HWND_DESKTOP, cb.hwnd);
     WinInvalidateRect(cb.hwnd, nullptr, FALSE);
