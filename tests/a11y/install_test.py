@@ -23,11 +23,14 @@ destroyed = []
 
 
 # Read as the event comes, as a screen reader reads it: the event carries no
-# value. A bar that could no longer be read gives None.
+# value. A bar that could no longer be read gives None; one without a size
+# a screen reader passes over.
 def on_value(event):
     try:
         if event.source.getRole() == pyatspi.ROLE_PROGRESS_BAR:
-            values.append(event.source.queryValue().currentValue)
+            value = event.source.queryValue().currentValue
+            size = event.source.queryComponent().getSize()
+            values.append(value if size[0] > 0 and size[1] > 0 else None)
     except Exception:
         values.append(None)
 

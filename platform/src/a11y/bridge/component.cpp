@@ -38,29 +38,16 @@ bool DesktopRect(const Node* node, RECTL* r) {
     return true;
 }
 
+// A departed node answers the place it had as its window went: a screen
+// reader passes over a value change of a bar without a size.
 void GetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
                 AtkCoordType coords) {
-    *x = *y = *width = *height = 0;
     Node* node = NodeOf(component);
-    RECTL r;
-    if (!Answers(node) || !DesktopRect(node, &r)) {
-        return;
-    }
-    LONG desktopHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-    *x = r.xLeft;
-    *y = desktopHeight - r.yTop;
-    *width = r.xRight - r.xLeft;
-    *height = r.yTop - r.yBottom;
-    if (coords == ATK_XY_WINDOW) {
-        HWND top = node->hwnd;
-        while (WinQueryWindow(top, QW_PARENT) != HWND_DESKTOP) {
-            top = WinQueryWindow(top, QW_PARENT);
-        }
-        SWP swp{};
-        WinQueryWindowPos(top, &swp);
-        *x -= swp.x;
-        *y -= desktopHeight - (swp.y + swp.cy);
-    }
+    Extents e = !node || node->defunct ? Extents{} : node->departed ? node->place : ExtentsOf(node);
+    *x = coords == ATK_XY_WINDOW ? e.x - e.windowX : e.x;
+    *y = coords == ATK_XY_WINDOW ? e.y - e.windowY : e.y;
+    *width = e.width;
+    *height = e.height;
 }
 
 gboolean GrabFocus(AtkComponent* component) {
@@ -81,6 +68,28 @@ gboolean GrabFocus(AtkComponent* component) {
 }
 
 }  // namespace
+
+Extents ExtentsOf(const Node* node) {
+    RECTL r;
+    if (!Answers(node) || !DesktopRect(node, &r)) {
+        return {};
+    }
+    LONG desktopHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    HWND top = node->hwnd;
+    while (WinQueryWindow(top, QW_PARENT) != HWND_DESKTOP) {
+        top = WinQueryWindow(top, QW_PARENT);
+    }
+    SWP swp{};
+    WinQueryWindowPos(top, &swp);
+    Extents e;
+    e.x = r.xLeft;
+    e.y = desktopHeight - r.yTop;
+    e.width = r.xRight - r.xLeft;
+    e.height = r.yTop - r.yBottom;
+    e.windowX = swp.x;
+    e.windowY = desktopHeight - (swp.y + swp.cy);
+    return e;
+}
 
 void InitComponent(AtkComponentIface* iface) {
     iface->get_extents = GetExtents;

@@ -23,6 +23,13 @@ namespace pm::a11y {
 // FrameButton, shown in the frame in that window's place.
 enum class Kind { Application, Window, ListItem, MenuItem, FrameButton };
 
+// A place on the screen, origin at its top left, and the corner of the
+// top-level window it lies in.
+struct Extents {
+    gint x = 0, y = 0, width = 0, height = 0;
+    gint windowX = 0, windowY = 0;
+};
+
 struct Node {
     Kind kind = Kind::Window;
     HWND hwnd = NULLHANDLE;       // the window, or the one holding the item
@@ -40,6 +47,7 @@ struct Node {
     std::string name;
     std::string text;
     LONG value = -1, minimum = 0, maximum = 0;
+    Extents place;               // taken as the window goes
     std::string drawing, drawn;  // text drawn during the current and the last paint
     std::string nameReturned;    // kept for the pointer handed to ATK
 };
@@ -107,6 +115,7 @@ void InitAction(AtkActionIface* iface);
 
 // ---- The other interfaces --------------------------------------------------------
 void InitComponent(AtkComponentIface* iface);  // component.cpp
+Extents ExtentsOf(const Node* node);
 void InitText(AtkTextIface* iface);            // text.cpp
 void InitSelection(AtkSelectionIface* iface);  // selection.cpp
 void InitValue(AtkValueIface* iface);          // value.cpp

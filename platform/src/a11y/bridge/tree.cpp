@@ -245,6 +245,7 @@ void Depart(HWND hwnd) {
         return;
     }
     Node* node = NodeOf(object);
+    node->place = ExtentsOf(node);
     node->departed = true;
     for (AtkStateType s :
          {ATK_STATE_SHOWING, ATK_STATE_VISIBLE, ATK_STATE_FOCUSED, ATK_STATE_ACTIVE}) {
