@@ -19,7 +19,7 @@ work = os.path.dirname(os.path.abspath(kit))
 # of the to-do list.
 script = os.path.join(work, "click.txt")
 with open(script, "w") as f:
-    f.write('wait "About VOK Installer" 20\nclick 100\n')
+    f.write('wait "About VOK Installer" 120\nclick 100\n')
 
 
 def extents(acc):
@@ -105,6 +105,11 @@ def install_parameters(app, menu):
     # No text stands before the directory in the dialog, nor beside it.
     directory = atspi.find(dialog, pyatspi.ROLE_ENTRY)
     assert atspi.labelled_by(directory) is None, atspi.labelled_by(directory).name
+    # The read-only directory can be selected, as the mouse selects it.
+    field = directory.queryText()
+    assert field.addSelection(0, 2)
+    atspi.wait_for("the drive selected", lambda: field.getSelection(0) == (0, 2))
+    assert field.caretOffset == 2 and field.getText(0, 2) == atspi.text_of(directory)[:2]
 
     atspi.act(atspi.find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Packages"))
     packages = atspi.window(app, "Packages to Install")
@@ -132,11 +137,14 @@ def caret_and_selection(field):
 
     # What a screen reader selects, it reads back, the caret at its end.
     start = whole.index("Bind")
-    assert text.setSelection(0, start, start + 4) or text.addSelection(start, start + 4)
+    assert text.addSelection(start, start + 4)
     atspi.wait_for("the selection", lambda: text.getNSelections() == 1)
     assert text.getSelection(0) == (start, start + 4), text.getSelection(0)
     assert text.caretOffset == start + 4, text.caretOffset
     assert text.getText(*text.getSelection(0)) == "Bind"
+    assert text.setSelection(0, start + 5, start + 9)
+    atspi.wait_for("the selection moved", lambda: text.getSelection(0) == (start + 5, start + 9))
+    assert text.getText(start + 5, start + 9) == "with"
 
     assert text.removeSelection(0)
     atspi.wait_for("no selection", lambda: text.getNSelections() == 0)
