@@ -3,8 +3,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "pm/dos.h"
@@ -30,27 +28,20 @@ std::string Named(const char* driveName, const char* host) {
     return std::string(driveName) + " (" + host + ")";
 }
 
-// Load says only that it could not read the file; the user needs to know why.
-std::string WhyUnreadable(const char* host) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::file_status status = fs::status(host, error);
-    if (!fs::exists(status)) {
-        return "does not exist";
+std::string WhyUnreadable(int rc) {
+    switch (rc) {
+        case ERROR_FILE_NOT_FOUND:
+            return "does not exist";
+        case ERROR_NOT_A_FILE:
+            return "is not a regular file";
+        case ERROR_FILE_TOO_LARGE:
+            return "holds more than 64 MiB";
+        case ERROR_ACCESS_DENIED:
+            return "cannot be read by this user";
+        case ERROR_INVALID_DATA:
+            return "holds a zero byte, which no line can hold";
     }
-    if (!fs::is_regular_file(status)) {
-        return "is not a regular file";
-    }
-    if (fs::file_size(host, error) > std::uintmax_t(ConfigSys::kMaxFileBytes)) {
-        return "holds more than 64 MiB";
-    }
-    std::ifstream file(host, std::ios::binary);
-    if (!file) {
-        return "cannot be read by this user";
-    }
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return bytes.find('\0') != std::string::npos ? "holds a zero byte, which no line can hold"
-                                                 : "could not be read";
+    return "could not be read";
 }
 
 std::string WhyNotWritten(int rc) {
@@ -108,8 +99,8 @@ int Update(BootFiles& files, char* dir, int update) {
                       "CONFIG.VOK. Nothing was written.");
     }
     // A partial read would lose lines in the copy and in the rewrite.
-    if (cfg.Load(configSys) != 0) {
-        return Failed(Named(files.sysName, configSys) + " " + WhyUnreadable(configSys) +
+    if (int rc = cfg.Load(configSys)) {
+        return Failed(Named(files.sysName, configSys) + " " + WhyUnreadable(rc) +
                       ". Nothing was written.");
     }
     // CONFIG.VOK holds CONFIG.SYS's lines, so it is as private as CONFIG.SYS.

@@ -1,7 +1,5 @@
 #include "installation/spawn.h"
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "catalogue/package.h"
@@ -36,9 +34,8 @@ bool Extracted(LONG status) {
 
 // The folder the archives are read from, as the user knows it.
 std::string StartFolder() {
-    std::error_code error;
-    std::string folder = std::filesystem::current_path(error).string();
-    return error ? std::string(".") : folder;
+    char folder[4096];
+    return DosQueryStartFolder(folder, sizeof folder) == NO_ERROR ? folder : ".";
 }
 
 // The drive path and, where it has one, its host folder.
@@ -61,7 +58,7 @@ std::string Reason(LONG status, const char* dir) {
         case 3:
             return "damaged: its directory cannot be read";
         case 9:
-            return "not found in " + StartFolder() + ", or not a zip archive";
+            return "not found, or not a zip archive";
         case 10:
             return "refused: the folder is outside the drives";
         case 11:
@@ -110,22 +107,30 @@ pinfo* BuildQueue(unsigned long long& total) {
     return head;
 }
 
-// Why the extractor could not even open the archive, or "" when it can. A
-// FIFO in its place is never opened, so the check cannot hang.
+// Why the extractor could not even open the archive, or "" when it can. It
+// may be a link the user made, as the extractor follows one; a FIFO in its
+// place is never waited on, so the check cannot hang.
 std::string Unreadable(const char* archive) {
     char host[4096];
-    if (DosQueryHostPath(archive, host, sizeof host) != NO_ERROR) {
+    char target[4096];
+    if (DosQueryHostPath(archive, host, sizeof host) != NO_ERROR ||
+        DosQueryHostTarget(host, "/", nullptr, target, sizeof target) != NO_ERROR) {
         return "not found";
     }
-    std::error_code error;
-    std::filesystem::file_status status = std::filesystem::status(host, error);
-    if (!std::filesystem::exists(status)) {
-        return "not found";
+    HHOSTFILE file = NULLHANDLE;
+    ULONG size = 0;
+    switch (DosOpenHostFile(target, ULONG(-1), &file, &size)) {
+        case NO_ERROR:
+            DosCloseHostFile(file);
+            return "";
+        case ERROR_FILE_TOO_LARGE:  // larger than a size can say, but there
+            return "";
+        case ERROR_FILE_NOT_FOUND:
+            return "not found";
+        case ERROR_NOT_A_FILE:
+            return "not a file";
     }
-    if (!std::filesystem::is_regular_file(status)) {
-        return "not a file";
-    }
-    return std::ifstream(host, std::ios::binary) ? "" : "cannot be read";
+    return "cannot be read";
 }
 
 // Starts the node's archive; a worker that cannot start reports itself as

@@ -43,7 +43,21 @@ PCSZ SeedConfigSys(CHAR drive) {
     return text.c_str();
 }
 
-const DRIVESETUP kDriveSetup = {"vok-drives", "config.sys", SeedConfigSys};
+// D: beside the boot drive, so that the default target is not the boot drive.
+const DRIVESETUP kDriveSetup = {"vok-drives", "config.sys", SeedConfigSys, "d"};
+
+}  // namespace
+
+const PROGRAMINFO ProgramInfo = {
+    "vokinst",
+    VOK_VERSION,
+    "Installs the VOK software kit from its zip archives, in a window or driven by a script.",
+    "the folder that holds the kit's archives",
+    "  4  the last installation failed or could not start: an archive was missing,\n"
+    "     could not be extracted, or CONFIG.SYS was not updated\n",
+};
+
+namespace {
 
 // Drives A: and B: are never probed. The current drive is put back, so the
 // archives are found where the program was started.

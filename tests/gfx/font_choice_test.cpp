@@ -129,8 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
                       EnvCase{"TooSmallPixelSize", {{"PM_FONTSIZE", "7"}}, "DejaVu Sans", 13},
                       EnvCase{"LargestPixelSize", {{"PM_FONTSIZE", "200"}}, "DejaVu Sans", 200},
                       EnvCase{"FontFile", {{"PM_FONT", kSerif}}, "DejaVu Serif", 13},
-                      EnvCase{
-                          "MissingFontFile", {{"PM_FONT", "/nonexistent.ttf"}}, "DejaVu Sans", 13},
                       EnvCase{"NotAFont", {{"PM_FONT", "/etc/hostname"}}, "DejaVu Sans", 13}),
     [](const auto& info) { return std::string(info.param.name); });
 

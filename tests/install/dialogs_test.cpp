@@ -313,6 +313,18 @@ std::string AllText(HWND hwnd) {
     return text;
 }
 
+// Once the message box of that title shows, keeps its text and closes it.
+void QueueBoxCapture(const char* title, std::string* text) {
+    pm::QueueIdleStep([title, text] {
+        HWND box = pm::FindWindowByTitle(title);
+        if (box) {
+            *text = AllText(box);
+            WinDismissDlg(box, MBID_OK);
+        }
+        return box != NULLHANDLE;
+    });
+}
+
 // Runs in a folder of its own, which is drive E:. spawnl looks for
 // unzip.exe beside the running program only, so a case with a fake
 // extractor runs again in a copy of this program with the fake beside it,
@@ -375,16 +387,7 @@ TEST_P(Installing, ExtractsEveryQueuedArchiveAndNamesTheFailures) {
     LoadCatalogue(kSmall);
     std::strcpy(InstDir, "e:\\");
     std::string boxText;
-    bool boxShown = false;
-    pm::QueueIdleStep([&] {
-        HWND box = pm::FindWindowByTitle("Installation failed");
-        if (box) {
-            boxShown = true;
-            boxText = AllText(box);
-            WinDismissDlg(box, MBID_OK);
-        }
-        return box != NULLHANDLE;
-    });
+    QueueBoxCapture("Installation failed", &boxText);
     ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE,
                              IDD_INSTALLING, nullptr);
     EXPECT_EQ(result, c.result);
@@ -395,7 +398,7 @@ TEST_P(Installing, ExtractsEveryQueuedArchiveAndNamesTheFailures) {
         EXPECT_EQ(boxText.find(archive) != std::string::npos, named) << archive << boxText;
     }
     EXPECT_EQ(ExtractorCalls(folder_.path()), calls);
-    EXPECT_EQ(boxShown, !c.named.empty());
+    EXPECT_EQ(!boxText.empty(), !c.named.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Installing, ::testing::ValuesIn(kExtractionCases),
@@ -418,7 +421,7 @@ std::string Words(const std::string& text) {
 
 struct ReasonCase {
     const char* status;  // the fake extractor's ending for o1.zip
-    std::string line;    // the box's line for it; "@" stands for the start folder
+    std::string line;    // the box's line for it; "@" is drive E:'s folder, the start folder
 };
 
 void PrintTo(const ReasonCase& c, std::ostream* os) {
@@ -428,7 +431,7 @@ void PrintTo(const ReasonCase& c, std::ostream* os) {
 const ReasonCase kReasonCases[] = {
     {"2", "o1.zip: damaged"},
     {"3", "o1.zip: damaged: its directory cannot be read"},
-    {"9", "o1.zip: not found in @, or not a zip archive"},
+    {"9", "o1.zip: not found, or not a zip archive"},
     {"10", "o1.zip: refused: the folder is outside the drives"},
     {"11", "o1.zip: refused as unsafe"},
     {"50", "o1.zip: no room or no right to write in e:\\ (@)"},
@@ -451,14 +454,7 @@ TEST_P(FailureReason, NamesTheArchiveWithItsReason) {
     LoadCatalogue(kSmall);
     std::strcpy(InstDir, "e:\\");
     std::string boxText;
-    pm::QueueIdleStep([&] {
-        HWND box = pm::FindWindowByTitle("Installation failed");
-        if (box) {
-            boxText = AllText(box);
-            WinDismissDlg(box, MBID_OK);
-        }
-        return box != NULLHANDLE;
-    });
+    QueueBoxCapture("Installation failed", &boxText);
     WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE, IDD_INSTALLING, nullptr);
     std::string line = c.line;
     if (size_t at = line.find('@'); at != std::string::npos) {
@@ -479,7 +475,8 @@ INSTANTIATE_TEST_SUITE_P(Statuses, FailureReason, ::testing::ValuesIn(kReasonCas
 
 struct KitCase {
     const char* name;
-    std::vector<std::string> files;    // in the start folder; a name ending in "/" a folder
+    // In the start folder; a name ending in "/" a folder, "a>b" a link a to b.
+    std::vector<std::string> files;
     std::vector<std::string> missing;  // the box's lines, or none when every archive is there
 };
 
@@ -497,6 +494,8 @@ const KitCase kKitCases[] = {
      {"r1.zip: not found", "r2.zip: not found", "o1.zip: not found", "o3.zip: not found"}},
     {"OneMissing", {"r1.zip", "o1.zip", "o3.zip", "o2.zip"}, {"r2.zip: not found"}},
     {"FolderInItsPlace", {"r1.zip", "r2.zip", "o1.zip/", "o3.zip"}, {"o1.zip: not a file"}},
+    {"LinkToAnArchive", {"r1.zip", "r2.zip", "o1.zip", "o3.zip>r1.zip"}, {}},
+    {"DanglingLink", {"r1.zip", "r2.zip", "o1.zip", "o3.zip>gone.zip"}, {"o3.zip: not found"}},
 };
 
 class KitCheck : public InFolder, public ::testing::WithParamInterface<KitCase> {};
@@ -505,21 +504,17 @@ TEST_P(KitCheck, NamesTheFolderAndEveryArchiveNotThere) {
     const KitCase& c = GetParam();
     LoadCatalogue(kSmall);
     for (const std::string& file : c.files) {
-        if (file.back() == '/') {
+        size_t arrow = file.find('>');
+        if (arrow != std::string::npos) {
+            fs::create_symlink(file.substr(arrow + 1), file.substr(0, arrow));
+        } else if (file.back() == '/') {
             fs::create_directory(file);
         } else {
             WriteFile(file, "");
         }
     }
     std::string boxText;
-    pm::QueueIdleStep([&] {
-        HWND box = pm::FindWindowByTitle("Archives missing");
-        if (box) {
-            boxText = AllText(box);
-            WinDismissDlg(box, MBID_OK);
-        }
-        return box != NULLHANDLE;
-    });
+    QueueBoxCapture("Archives missing", &boxText);
     int complete = CheckArchives(HWND_DESKTOP);
     pm::ClearIdleSteps();
     EXPECT_EQ(complete != 0, c.missing.empty());
@@ -567,14 +562,7 @@ TEST_F(InFolder, ASyncThatFailsFailsTheInstallation) {
     LoadCatalogue(kSmall);
     std::strcpy(InstDir, "q:\\");
     std::string boxText;
-    pm::QueueIdleStep([&] {
-        HWND box = pm::FindWindowByTitle("Installation failed");
-        if (box) {
-            boxText = AllText(box);
-            WinDismissDlg(box, MBID_OK);
-        }
-        return box != NULLHANDLE;
-    });
+    QueueBoxCapture("Installation failed", &boxText);
     ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, InstallingDlgProc, NULLHANDLE,
                              IDD_INSTALLING, nullptr);
     EXPECT_EQ(result, 0u);

@@ -625,6 +625,11 @@ const StartCase kStartCases[] = {
      "PM_DESKTOP=\"63x600\" is not WIDTHxHEIGHT, each 64 to 8192"},
     {"ScaleOutOfRange", {"PM_SCALE=5"}, "PM_SCALE=\"5\" is not a whole number from 1 to 4"},
     {"ScaleNotAWholeNumber", {"PM_SCALE=2x"}, "PM_SCALE=\"2x\" is not a whole number from 1 to 4"},
+    // Both ways to a window are tried, and both reasons given.
+    {"WaylandWithoutCompositor",
+     {"PM_DRIVER", "PM_SCRIPT", "WAYLAND_DISPLAY=no-compositor", "XDG_RUNTIME_DIR=@"},
+     "no display: cannot open the X display (no DISPLAY); and cannot open the display with SDL2 "
+     "(no DISPLAY, WAYLAND_DISPLAY=no-compositor): wayland not available"},
     {"NoDisplay",
      {"PM_DRIVER", "PM_SCRIPT"},
      "no display: set DISPLAY, or PM_DRIVER=headless with a PM_SCRIPT"},

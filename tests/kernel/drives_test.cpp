@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -170,7 +171,7 @@ TEST_P(DriveSettings, AreRefusedWithOneLineAndNoDrive) {
     env.Set("PM_BOOTDRIVE", c.boot);
     WriteFile(root / "file", "a file, not a folder");
     env.Set("XDG_DATA_HOME", WithRoot(c.dataHome, root.path()));
-    const DRIVESETUP setup = {"drives", nullptr, nullptr};
+    const DRIVESETUP setup = {"drives", nullptr, nullptr, nullptr};
 
     ::testing::internal::CaptureStderr();
     APIRET rc = DosSetupDrives(&setup);
@@ -236,18 +237,32 @@ class UserDrivesTest : public ::testing::Test {
         return host;
     }
 
-    const DRIVESETUP setup = {"kit-drives", "boot.txt", BootText};
+    const DRIVESETUP setup = {"kit-drives", "boot.txt", BootText, "dF"};
     TempDir home;
     ScopedEnv env;
 };
 
-TEST_F(UserDrivesTest, BootDriveIsMadeWithTheProgramsFile) {
+TEST_F(UserDrivesTest, BootDriveIsMadeWithTheProgramsFileAndDrives) {
     env.Set("PM_BOOTDRIVE", "e");
     ASSERT_EQ(DosSetupDrives(&setup), NO_ERROR);
     EXPECT_EQ(ReadFile(home / "kit-drives/e/boot.txt"), "BOOT E\r\n");
     EXPECT_EQ(HostPath("E:\\BOOT.TXT"), home / "kit-drives/e/boot.txt");
-    EXPECT_EQ(DosSetDefaultDisk(5), NO_ERROR);
+    std::vector<std::string> made = TreeBelow(home / "kit-drives");
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"d", "e", "e/boot.txt", "f"}));
+    for (ULONG drive : {4, 5, 6}) {
+        EXPECT_EQ(DosSetDefaultDisk(drive), NO_ERROR) << drive;
+    }
     EXPECT_EQ(DosSetDefaultDisk(3), ERROR_INVALID_DRIVE);
+}
+
+// The other drives come with the boot drive only: one the user removed
+// later is not made again.
+TEST_F(UserDrivesTest, DrivesAreMadeOnFirstUseOnly) {
+    MakeFolders(home / "kit-drives/c");
+    ASSERT_EQ(DosSetupDrives(&setup), NO_ERROR);
+    EXPECT_EQ(TreeBelow(home / "kit-drives"), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(DosSetDefaultDisk(4), ERROR_INVALID_DRIVE);
 }
 
 // The programs it starts find the same drives without knowing the folder.

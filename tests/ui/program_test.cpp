@@ -172,6 +172,12 @@ const Refusal kRefusals[] = {
      {"PM_FONT=fifo"},
      1,
      "PM_FONT=fifo is not a file"},
+    {"FontIsMissing",
+     "wait \"VOK Installer - Beta 1\"\nkey Alt+F\nkey E\n",
+     nullptr,
+     {"PM_FONT=no-such.ttf"},
+     1,
+     "PM_FONT=no-such.ttf is not a file"},
 };
 
 class Refused : public ::testing::TestWithParam<Refusal> {};
@@ -200,5 +206,118 @@ TEST_P(Refused, EndsWithStatusThreeAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, Refused, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The command line, taken before any window opens ---------------------------------
+
+struct CommandLine {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::string> says;  // each somewhere in the output
+    size_t lines;                   // of output; 0 for any number
+};
+
+void PrintTo(const CommandLine& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// No display and no script: a run that went past the command line would end
+// with "no display" instead.
+const CommandLine kCommandLines[] = {
+    {"Help",
+     {"--help"},
+     0,
+     {"Usage: vokinst [FOLDER]\n", "PM_DRIVES", "PM_SCRIPT", "\n  2  it could not start",
+      "\n  4  the last installation failed"},
+     0},
+    {"Version", {"--version"}, 0, {"vokinst " VOK_VERSION "\n"}, 1},
+    {"UnknownOption",
+     {"--verbose"},
+     2,
+     {"vokinst: has no option \"--verbose\"; vokinst --help tells what it takes\n"},
+     1},
+    {"TwoFolders",
+     {"a", "b"},
+     2,
+     {"vokinst: takes one folder at most, not also \"b\"; vokinst --help tells what it takes\n"},
+     1},
+    {"MissingFolder",
+     {"no-such-folder"},
+     2,
+     {"vokinst: cannot start in \"no-such-folder\": No such file or directory\n"},
+     1},
+    {"FileForAFolder",
+     {"session.txt"},
+     2,
+     {"vokinst: cannot start in \"session.txt\": Not a directory\n"},
+     1},
+    {"FolderAfterTheEndOfOptions",
+     {"--", "--help"},
+     2,
+     {"no display: set DISPLAY, or PM_DRIVER=headless with a PM_SCRIPT\n"},
+     1},
+    {"HelpAfterAFolder", {"c", "--help"}, 2, {"takes one folder at most, not also \"--help\""}, 1},
+};
+
+class CommandLines : public ::testing::TestWithParam<CommandLine> {};
+
+TEST_P(CommandLines, AreAnsweredBeforeAnyWindow) {
+    const CommandLine& c = GetParam();
+    TempDir dir("vokui");
+    std::filesystem::create_directory(dir / "c");
+    std::filesystem::create_directory(dir / "--help");
+    WriteFile(dir / "session.txt", "");
+    std::vector<std::string> argv = {VOKINST_PATH};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    ProgramRun run = RunProgram(
+        argv, {"PM_DRIVER", "PM_SCRIPT", "DISPLAY", "WAYLAND_DISPLAY", "PM_DRIVES=c=" + dir / "c"},
+        dir.path());
+    EXPECT_EQ(run.status, c.status) << run.output;
+    for (const std::string& text : c.says) {
+        EXPECT_NE(run.output.find(text), std::string::npos) << run.output;
+    }
+    if (c.lines) {
+        EXPECT_EQ(size_t(std::count(run.output.begin(), run.output.end(), '\n')), c.lines)
+            << run.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, CommandLines, ::testing::ValuesIn(kCommandLines),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The folder given becomes the current folder before the program runs: a
+// relative name in the script means a file there.
+TEST(StartFolder, IsTheCurrentFolderOfTheProgram) {
+    TempDir dir("vokui");
+    std::filesystem::create_directory(dir / "c");
+    std::filesystem::create_directory(dir / "kit");
+    std::string script = dir / "session.txt";
+    WriteFile(script, "wait \"VOK Installer - Beta 1\"\nscreenshot here.png\nkey Alt+F\nkey E\n");
+    ProgramRun run = RunProgram(
+        {VOKINST_PATH, dir / "kit"},
+        {"PM_DRIVER=headless", "DISPLAY", "PM_SCRIPT=" + script, "PM_DRIVES=c=" + dir / "c"},
+        dir.path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(dir / "kit/here.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "here.png"));
+}
+
+// On the first start without PM_DRIVES the user's folder of drives gets the
+// boot drive C: with its CONFIG.SYS and D: beside it, the default target.
+TEST(FirstStart, MakesDriveDBesideTheBootDrive) {
+    TempDir dir("vokui");
+    std::string script = dir / "session.txt";
+    WriteFile(script,
+              "wait \"VOK Installer - Beta 1\"\nkey Alt+F\nkey i\nwait \"Install Parameters\"\n"
+              "expect 104 \"d:\\\\\"\nexpect 105 \"d\"\nkey Esc\nwaitgone \"Install Parameters\"\n"
+              "key Alt+F\nkey E\n");
+    ProgramRun run = RunProgram({VOKINST_PATH},
+                                {"PM_DRIVER=headless", "DISPLAY", "PM_DRIVES", "PM_BOOTDRIVE",
+                                 "PM_SCRIPT=" + script, "XDG_DATA_HOME=" + dir.path()},
+                                dir.path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "vok-drives/c/config.sys"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "vok-drives/d"));
+}
 
 }  // namespace

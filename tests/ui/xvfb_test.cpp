@@ -1,6 +1,7 @@
 // The real program in a real window: each display driver on an X server of
 // its own, worked by xdotool as a person would.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -166,6 +167,48 @@ TEST_P(InstallParameters, TheHostWindowsCloseButtonEndsItWithTheDialogsOpen) {
     ASSERT_EQ(WaitForTitle(d, "Packages to Install"), 0);
     ASSERT_TRUE(RequestClose(d, std::stoul(window_)));
     EXPECT_EQ(WaitForExit(program_), 0);
+}
+
+// A task bar or switcher finds the program's icon drawn at each size of the
+// icon theme, each pixel of the icon a square.
+TEST(HostWindow, CarriesTheIconAtTheThemesSizes) {
+    XServer x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    TempDir dir("vokui");
+    std::filesystem::create_directory(dir / "c");
+    pid_t program = StartProgram(
+        {VOKINST_PATH}, {"DISPLAY=" + x.display(), "PM_DRIVER=x11", "PM_DRIVES=c=" + dir / "c"});
+    ProgramRun found = Xdotool(x.display(), {"search", "--sync", "--name", kTitle});
+    ASSERT_EQ(found.status, 0) << found.output;
+    // The title may come a moment before the icon.
+    std::vector<unsigned long> property;
+    for (int tries = 0; tries < 50 && property.empty(); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(tries ? 100 : 0));
+        property = ReadCardinals(x.display(), std::stoul(found.output), "_NET_WM_ICON");
+    }
+    kill(program, SIGTERM);
+    WaitForExit(program);
+
+    const RESOURCE* resource = PmFindResource(RT_POINTER, ID_RESOURCES);
+    ASSERT_NE(resource, nullptr);
+    const auto& icon = *static_cast<const ICONTEMPLATE*>(resource->data);
+    std::vector<unsigned long> sides;
+    for (size_t at = 0; at + 2 <= property.size();) {
+        unsigned long side = property[at];
+        ASSERT_EQ(property[at + 1], side);
+        ASSERT_LE(at + 2 + side * side, property.size());
+        for (unsigned long row = 0; row < side; ++row) {
+            for (unsigned long col = 0; col < side; ++col) {
+                uint32_t wanted =
+                    icon.pixels[row * icon.cy / side * icon.cx + col * icon.cx / side];
+                ASSERT_EQ(property[at + 2 + row * side + col], wanted)
+                    << side << "x" << side << " at " << col << "," << row;
+            }
+        }
+        sides.push_back(side);
+        at += 2 + side * side;
+    }
+    EXPECT_EQ(sides, (std::vector<unsigned long>{32, 64, 128, 256}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, InstallParameters,

@@ -1,5 +1,6 @@
 #include "x11_image.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -49,4 +50,42 @@ bool ReadWindow(const std::string& display, unsigned long window, WindowPixels* 
     }
     XCloseDisplay(x);
     return image != nullptr;
+}
+
+bool ReadScreen(const std::string& display, WindowPixels* out) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) {
+        return false;
+    }
+    Window root = DefaultRootWindow(x);
+    XCloseDisplay(x);
+    return ReadWindow(display, root, out);
+}
+
+std::vector<unsigned long> ReadCardinals(const std::string& display, unsigned long window,
+                                         const std::string& property) {
+    std::vector<unsigned long> values;
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) {
+        return values;
+    }
+    Atom name = XInternAtom(x, property.c_str(), False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x, window, name, 0, 1L << 24, False, XA_CARDINAL, &type, &format, &count,
+                           &left, &data) == Success &&
+        type == XA_CARDINAL && format == 32) {
+        // Xlib hands 32-bit values out as longs, sign-extended.
+        const long* longs = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            values.push_back(static_cast<unsigned long>(longs[i]) & 0xFFFFFFFFul);
+        }
+    }
+    if (data) {
+        XFree(data);
+    }
+    XCloseDisplay(x);
+    return values;
 }

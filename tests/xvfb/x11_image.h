@@ -12,3 +12,9 @@ struct WindowPixels {
 
 // False when the display cannot be opened or the window cannot be read.
 bool ReadWindow(const std::string& display, unsigned long window, WindowPixels* out);
+// A window's property of 32-bit values (CARDINAL), such as _NET_WM_ICON;
+// empty when it has none.
+std::vector<unsigned long> ReadCardinals(const std::string& display, unsigned long window,
+                                         const std::string& property);
+// The whole screen, whatever window shows where.
+bool ReadScreen(const std::string& display, WindowPixels* out);

@@ -50,18 +50,23 @@ APIRET DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag);
 // leave the drive's folder (or, for a start folder outside every drive, the
 // start folder), an unmapped drive, or a result longer than the buffer.
 APIRET DosQueryHostPath(PCSZ pszDrivePath, PSZ pszHostPath, ULONG cbHostPath);
+// The host folder the program was started in, or that its command line
+// named: where a relative path without a drive leads.
+APIRET DosQueryStartFolder(PSZ pszHostFolder, ULONG cbHostFolder);
 
 // ---- The drive table ---------------------------------------------------------
 
 // What a program tells the drive table at start-up. Without PM_DRIVES the
 // drives are the one-letter folders of pszUserFolder under $XDG_DATA_HOME
 // (or ~/.local/share); a boot drive made there is given the file
-// pszBootFile with the text that pfnBootText returns for its letter (A to Z).
+// pszBootFile with the text that pfnBootText returns for its letter (A to Z),
+// and the drives whose letters pszMoreDrives lists ("d") are made beside it.
 typedef PCSZ (*PFNBOOTTEXT)(CHAR chDrive);
 struct DRIVESETUP {
     PCSZ pszUserFolder;
     PCSZ pszBootFile;
     PFNBOOTTEXT pfnBootText;
+    PCSZ pszMoreDrives;
 };
 
 // Builds the drive table from PM_DRIVES and PM_BOOTDRIVE, or from the user's

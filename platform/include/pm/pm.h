@@ -6,5 +6,6 @@
 #include "pm/gpi.h"
 #include "pm/resources.h"
 #include "pm/runtime.h"
+#include "pm/startup.h"
 #include "pm/types.h"
 #include "pm/win.h"

@@ -27,6 +27,7 @@
 #define WM_CONTROL 0x0030  // mp1: MPFROM2SHORT(id, notice), mp2: control data
 #define WM_VSCROLL 0x0031  // mp1: MPFROMSHORT(id), mp2: MPFROM2SHORT(position, SB_*)
 #define WM_HSCROLL 0x0032
+#define WM_QUERYICON 0x0035        // to a frame; result: its const ICONTEMPLATE*, or null
 #define WM_QUERYDLGCODE 0x003A     // result: DLGC_* of the control
 #define WM_INITDLG 0x003B          // mp1: focus window suggested, mp2: creation data
 #define WM_MATCHMNEMONIC 0x003D    // mp1: MPFROMCHAR(c); result TRUE when the control's mnemonic

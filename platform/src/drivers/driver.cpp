@@ -59,12 +59,18 @@ std::string DefaultDriver() {
 }
 
 // A display the X11 driver cannot serve (colours in another form, or X
-// unreachable with Wayland beside it) may still be one SDL2 can.
+// unreachable with Wayland beside it) may still be one SDL2 can. When
+// neither can, both say why.
 std::unique_ptr<Driver> CreateX11OrSdl(int* width, int* height, int scale, std::string* error) {
-    auto driver = CreateX11Driver(width, height, scale, error);
-    if (!driver) {
-        std::string sdlError;
-        driver = CreateSdlDriver(width, height, scale, &sdlError);
+    std::string x11Error;
+    auto driver = CreateX11Driver(width, height, scale, &x11Error);
+    if (driver) {
+        return driver;
+    }
+    std::string sdlError;
+    driver = CreateSdlDriver(width, height, scale, &sdlError);
+    if (!driver && error) {
+        *error = "no display: " + x11Error + "; and " + sdlError;
     }
     return driver;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gfx/surface.h"
+#include "pm/resources.h"
 
 namespace pm {
 
@@ -54,6 +55,8 @@ class Driver {
     // Makes a waiting waitEvent return; safe from any thread.
     virtual void wake() = 0;
     virtual void setTitle(const std::string& title) = 0;
+    // The program's icon, for the host's task bar; drivers without one ignore it.
+    virtual void setIcon(const ICONTEMPLATE& /*icon*/) {}
     // Hands a text (Latin-1) to the host's selection, for other programs to
     // paste. False when the host has no such selection.
     virtual bool setSelectionText(Selection /*which*/, const std::string& /*text*/) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <thread>
@@ -157,6 +158,7 @@ class SdlDriver : public Driver {
     std::chrono::steady_clock::time_point lastRead_;
     std::vector<Pixel> enlarged_;  // scaled pixels for a window surface of another layout
     char suppressText_ = 0;        // the text a translated key press already carries
+    bool drawing_ = true;          // the last frame reached the window
 };
 
 // The pixels' rows are top first, as SDL wants them.
@@ -188,8 +190,14 @@ void SdlDriver::copyToWindow(const Surface& desktop, const Rect& area, SDL_Rect 
 void SdlDriver::present(const Surface& desktop, const Rect& dirty) {
     SDL_Surface* target = sdl_.SDL_GetWindowSurface(window_);
     if (!target) {
+        // Once for each time it stops working, not for every frame.
+        if (drawing_) {
+            std::fprintf(stderr, "cannot draw into the SDL2 window: %s\n", sdl_.SDL_GetError());
+        }
+        drawing_ = false;
         return;
     }
+    drawing_ = true;
     // A desktop larger than the window is one the window has left behind;
     // the one that fits it comes with the next frame.
     Rect area = dirty.intersect(desktop.bounds());
@@ -415,9 +423,6 @@ class NoBusLaunch {
 };
 
 void SetHints(const SdlLibrary& sdl) {
-    // The framebuffer must never go through OpenGL: it costs start-up time
-    // and memory for nothing a software surface cannot do.
-    sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     sdl.SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayDrivers().c_str());
     // Keeping the screen saver off would go through D-Bus, whose start-up
     // may even fork a helper; nothing here needs it.
@@ -429,6 +434,18 @@ void SetHints(const SdlLibrary& sdl) {
     sdl.SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
     sdl.SDL_SetHint(SDL_HINT_VIDEO_X11_XINERAMA, "0");
     sdl.SDL_SetHint(SDL_HINT_VIDEO_X11_XVIDMODE, "0");
+}
+
+// On X the window surface is shared memory of the server's: going through
+// OpenGL would cost start-up time and memory for nothing. Wayland has no
+// surface of that kind, and SDL shows one only through a renderer, so
+// there its own choice stands. SDL reads the hint when the first window
+// surface is made.
+void ChooseFramebuffer(const SdlLibrary& sdl) {
+    const char* video = sdl.SDL_GetCurrentVideoDriver();
+    if (video && std::string(video) == "x11") {
+        sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
 }
 
 HostLayout LayoutOnScreen(const SdlLibrary& sdl, int width, int height, int scale) {
@@ -452,8 +469,9 @@ std::unique_ptr<Driver> CreateSdlDriver(int* width, int* height, int scale, std:
     }
     NoBusLaunch bus;
     auto fail = [error, sdl](const std::string& what) -> std::unique_ptr<Driver> {
+        const char* why = sdl->SDL_GetError();
         if (error) {
-            *error = what + ": " + sdl->SDL_GetError();
+            *error = why && *why ? what + ": " + why : what;
         }
         sdl->SDL_Quit();
         return nullptr;
@@ -463,6 +481,7 @@ std::unique_ptr<Driver> CreateSdlDriver(int* width, int* height, int scale, std:
     if (sdl->SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return fail("cannot open the display with SDL2 (" + DisplayName() + ")");
     }
+    ChooseFramebuffer(*sdl);
     Uint32 wakeType = sdl->SDL_RegisterEvents(1);
     if (wakeType == Uint32(-1)) {
         return fail("SDL2 has no user event left");
@@ -473,6 +492,12 @@ std::unique_ptr<Driver> CreateSdlDriver(int* width, int* height, int scale, std:
                                                layout.height * layout.scale, SDL_WINDOW_RESIZABLE);
     if (!window) {
         return fail("cannot open an SDL2 window");
+    }
+    // A window that cannot be drawn into would stay empty without a word.
+    // SDL_Quit takes the window with it.
+    if (!sdl->SDL_GetWindowSurface(window)) {
+        return fail(std::string("SDL2 gives no surface to draw into for its window on ") +
+                    sdl->SDL_GetCurrentVideoDriver());
     }
     sdl->SDL_StartTextInput();
     *width = layout.width;

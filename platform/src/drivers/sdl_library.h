@@ -18,6 +18,7 @@ namespace pm {
     F(SDL_GetDisplayDPI, SDL_GetDisplayDPI)                                   \
     F(SDL_GetDisplayUsableBounds, SDL_GetDisplayUsableBounds)                 \
     F(SDL_GetClipboardText, SDL_GetClipboardText)                             \
+    F(SDL_GetCurrentVideoDriver, SDL_GetCurrentVideoDriver)                   \
     F(SDL_GetError, SDL_GetError)                                             \
     F(SDL_GetModState, SDL_GetModState)                                       \
     F(SDL_GetMouseState, SDL_GetMouseState)                                   \

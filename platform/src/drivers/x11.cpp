@@ -26,6 +26,7 @@
 #include "drivers/scale.h"
 #include "drivers/x11_image.h"
 #include "drivers/x11_selections.h"
+#include "gfx/icon.h"
 
 namespace pm {
 
@@ -38,6 +39,7 @@ enum Atom {
     kUtf8String,
     kNetWmPid,
     kNetWorkarea,
+    kNetWmIcon,
     kAtoms
 };
 
@@ -48,7 +50,8 @@ struct Atoms {
 
 Atoms InternAtoms(xcb_connection_t* c) {
     static const char* const names[kAtoms] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME",
-                                              "UTF8_STRING",  "_NET_WM_PID",      "_NET_WORKAREA"};
+                                              "UTF8_STRING",  "_NET_WM_PID",      "_NET_WORKAREA",
+                                              "_NET_WM_ICON"};
     xcb_intern_atom_cookie_t cookies[kAtoms];
     for (int i = 0; i < kAtoms; ++i) {
         cookies[i] = xcb_intern_atom(c, 0, uint16_t(std::strlen(names[i])), names[i]);
@@ -184,6 +187,7 @@ class X11Driver : public Driver {
     bool waitEvent(InputEvent* event, int timeoutMs) override;
     void wake() override;
     void setTitle(const std::string& title) override;
+    void setIcon(const ICONTEMPLATE& icon) override;
     bool setSelectionText(Selection which, const std::string& text) override {
         selections_.set(window_, which, text);
         return true;
@@ -194,6 +198,8 @@ class X11Driver : public Driver {
     }
 
   private:
+    void sendIcon();
+    void noteFrameShown();
     void setProperty(xcb_atom_t name, xcb_atom_t type, int format, size_t count, const void* data);
     void setWindowManagerHints();
     bool imageCurrent() const {
@@ -232,6 +238,8 @@ class X11Driver : public Driver {
     xcb_window_t window_ = 0;
     xcb_gcontext_t gc_ = 0;
     bool mapped_ = false;
+    bool firstFrameShown_ = false;        // the server has shown it: the icon may follow
+    const ICONTEMPLATE* icon_ = nullptr;  // waiting for the first frame
     HostImage image_;
     // Desktop areas the server fills in one colour, whose pixels are not
     // in the image; and those shown so since the last present().
@@ -304,6 +312,45 @@ void X11Driver::setTitle(const std::string& title) {
     setProperty(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, title.size(), title.data());
     std::string utf8 = Utf8FromLatin1(title);
     setProperty(atoms_[kNetWmName], atoms_[kUtf8String], 8, utf8.size(), utf8.data());
+}
+
+// The icon's third of a megabyte would delay the first frame: it goes
+// once that frame is shown, as a window may change its icon at any time.
+void X11Driver::setIcon(const ICONTEMPLATE& icon) {
+    icon_ = &icon;
+    if (firstFrameShown_) {
+        sendIcon();
+    }
+}
+
+// The sizes of the program's icons in the icon theme, so that a task bar or
+// switcher picks one that is drawn for its size. The property is larger
+// than one request may be without BIG-REQUESTS: it goes in pieces.
+void X11Driver::sendIcon() {
+    if (!icon_) {
+        return;
+    }
+    std::vector<uint32_t> property;
+    for (uint32_t side : {32, 64, 128, 256}) {
+        std::vector<uint32_t> pixels = ScaleIcon(*icon_, int(side));
+        property.insert(property.end(), {side, side});
+        property.insert(property.end(), pixels.begin(), pixels.end());
+    }
+    const size_t piece = 16384;
+    for (size_t at = 0; at < property.size(); at += piece) {
+        xcb_change_property(connection_, at ? XCB_PROP_MODE_APPEND : XCB_PROP_MODE_REPLACE, window_,
+                            atoms_[kNetWmIcon], XCB_ATOM_CARDINAL, 32,
+                            uint32_t(std::min(piece, property.size() - at)), &property[at]);
+    }
+    icon_ = nullptr;
+    xcb_flush(connection_);
+}
+
+void X11Driver::noteFrameShown() {
+    if (!firstFrameShown_) {
+        firstFrameShown_ = true;
+        sendIcon();
+    }
 }
 
 void X11Driver::makeImageCurrent() {
@@ -568,6 +615,7 @@ void X11Driver::expose(const xcb_expose_event_t& e) {
     } else {
         show(Rect{e.x, desktopHeight_ - e.y - e.height, e.x + e.width, desktopHeight_ - e.y});
     }
+    noteFrameShown();
 }
 
 void X11Driver::clientMessage(const xcb_client_message_event_t& e) {

@@ -470,6 +470,7 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             fd->sizingEdges = 0;
             return 0;
         case FM_QUERYICON:
+        case WM_QUERYICON:
             return MRFROMP(fd->icon);
         case FM_QUERYSTATE:
             return MRFROMLONG(LONG(fd->state));

@@ -114,7 +114,7 @@ struct Font::Impl {
     void openSystemFace() {
         const char* chosen = std::getenv("PM_FONT");
         if (chosen && *chosen) {
-            if (kernel::CheckSettingFile(chosen) == kernel::SettingFile::NotAFile) {
+            if (kernel::CheckSettingFile(chosen) != kernel::SettingFile::Read) {
                 std::fprintf(stderr, "PM_FONT=%s is not a file\n", chosen);
                 std::_Exit(3);
             }

@@ -112,7 +112,8 @@ bool ParseDrives(const std::string& spec, DriveTable& table) {
 }
 
 // The boot drive's folder is made on first use, with the file the program
-// asked for.
+// asked for, and the other drives it asked for beside it: a drive to install
+// on that is not the boot drive. A drive the user removed later stays removed.
 void SeedBootDrive(const fs::path& root, ULONG boot) {
     fs::path folder = root / std::string(1, static_cast<char>('a' + boot - 1));
     std::error_code error;
@@ -122,6 +123,11 @@ void SeedBootDrive(const fs::path& root, ULONG boot) {
     if (!setup.bootFile.empty() && setup.bootText) {
         PCSZ text = setup.bootText(UpperLetter(boot));
         std::ofstream(folder / setup.bootFile, std::ios::binary) << (text ? text : "");
+    }
+    for (char letter : setup.moreDrives) {
+        if (ULONG drive = DriveFromLetter(letter)) {
+            fs::create_directory(root / std::string(1, static_cast<char>('a' + drive - 1)), error);
+        }
     }
 }
 

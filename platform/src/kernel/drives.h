@@ -24,6 +24,7 @@ struct UserDrives {
     std::string userFolder;  // below the user's data folder
     std::string bootFile;
     PFNBOOTTEXT bootText = nullptr;
+    std::string moreDrives;                 // letters of the drives made with the boot drive
     std::string (*dataFolder)() = nullptr;  // the user's data folder
 };
 // Builds the table again, from PM_DRIVES or from the user's folder, and

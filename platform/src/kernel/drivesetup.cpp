@@ -37,6 +37,7 @@ APIRET DosSetupDrives(const DRIVESETUP* pSetup) {
         user.userFolder = pSetup->pszUserFolder ? pSetup->pszUserFolder : "";
         user.bootFile = pSetup->pszBootFile ? pSetup->pszBootFile : "";
         user.bootText = pSetup->pfnBootText;
+        user.moreDrives = pSetup->pszMoreDrives ? pSetup->pszMoreDrives : "";
     }
     user.dataFolder = UserDataFolder;
     std::string refused = pm::kernel::SetUpDrives(user);

@@ -221,3 +221,19 @@ APIRET DosQueryHostPath(PCSZ pszDrivePath, PSZ pszHostPath, ULONG cbHostPath) {
     std::memcpy(pszHostPath, host.c_str(), host.size() + 1);
     return NO_ERROR;
 }
+
+APIRET DosQueryStartFolder(PSZ pszHostFolder, ULONG cbHostFolder) {
+    if (!pszHostFolder) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    std::error_code error;
+    std::string folder = fs::current_path(error).string();
+    if (error) {
+        return ERROR_PATH_NOT_FOUND;
+    }
+    if (folder.size() >= cbHostFolder) {
+        return ERROR_BUFFER_OVERFLOW;
+    }
+    std::memcpy(pszHostFolder, folder.c_str(), folder.size() + 1);
+    return NO_ERROR;
+}

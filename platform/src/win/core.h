@@ -83,6 +83,7 @@ struct IdleState {
 
 struct Core {
     std::unique_ptr<Driver> driver;
+    bool hostIconShown = false;
     bool running = false;
     std::unordered_map<HWND, std::unique_ptr<Window>> windows;
     std::map<std::string, WindowClass> classes;
@@ -156,6 +157,8 @@ void FillRgb(HPS hps, const RECTL& r, Pixel p);
 void ActivateTopLevel(HWND top, bool restoreFocus);
 void RaiseTopLevel(HWND top);
 void MoveFocusAwayFrom(HWND hwnd);  // before hwnd's subtree is hidden or destroyed
+// The host window is titled after the active window, and takes the icon
+// of the first one that has an icon: the program's main window.
 void UpdateDriverTitle();
 
 // ---- Input (input.cpp) ------------------------------------------------------------

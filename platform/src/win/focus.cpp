@@ -79,8 +79,17 @@ void RaiseTopLevel(HWND top) {
 void UpdateDriverTitle() {
     Core& c = core();
     Window* w = FindWindow(c.active);
-    if (c.driver) {
-        c.driver->setTitle(w ? w->text : std::string());
+    if (!c.driver) {
+        return;
+    }
+    c.driver->setTitle(w ? w->text : std::string());
+    if (w && !c.hostIconShown) {
+        auto icon =
+            static_cast<const ICONTEMPLATE*>(PVOIDFROMMR(WinSendMsg(w->hwnd, WM_QUERYICON, 0, 0)));
+        if (icon) {
+            c.driver->setIcon(*icon);
+            c.hostIconShown = true;
+        }
     }
 }
 

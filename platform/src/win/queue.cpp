@@ -256,6 +256,7 @@ void ResetRunState() {
     c.nextHandle = 0x10000;
     c.observer = nullptr;
     c.driver.reset();
+    c.hostIconShown = false;
     c.running = false;
 }
 
