@@ -89,6 +89,14 @@ def states(acc):
     return acc.getState()
 
 
+def defunct(acc):
+    """Whether the object is gone: it says so, or it no longer answers."""
+    try:
+        return acc.getState().contains(pyatspi.STATE_DEFUNCT)
+    except Exception:
+        return True
+
+
 def labelled_by(acc):
     for relation in acc.getRelationSet():
         if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
@@ -135,10 +143,11 @@ def switch_on():
 
 
 @contextlib.contextmanager
-def running(program, kit):
-    """The program started headless in the kit's folder; only the
-    accessibility bus says whether assistive technology is on."""
-    env = dict(os.environ, PM_DRIVER="headless")
+def running(program, kit, **settings):
+    """The program started headless in the kit's folder, with these
+    settings; only the accessibility bus says whether assistive technology
+    is on."""
+    env = dict(os.environ, PM_DRIVER="headless", **settings)
     env.pop("PM_ACCESSIBILITY", None)
     installer = subprocess.Popen([program], cwd=kit, env=env)
     try:

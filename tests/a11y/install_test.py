@@ -19,16 +19,25 @@ original = open(config_sys, "rb").read()
 values = []
 checked_events = []
 focused = []
+destroyed = []
 
 
-# Read as the event comes, while the bar is there; one that comes as the
-# dialog ends itself is gone before it can be read: None.
+# Read as the event comes, as a screen reader reads it: the event carries no
+# value. A bar that could no longer be read gives None; one without a size
+# a screen reader passes over.
 def on_value(event):
     try:
         if event.source.getRole() == pyatspi.ROLE_PROGRESS_BAR:
-            values.append(event.source.queryValue().currentValue)
+            value = event.source.queryValue().currentValue
+            size = event.source.queryComponent().getSize()
+            values.append(value if size[0] > 0 and size[1] > 0 else None)
     except Exception:
         values.append(None)
+
+
+# The window's name comes with the event.
+def on_destroyed(event):
+    destroyed.append(event.any_data)
 
 
 # Objects of a dialog that has gone since the event came cannot be read.
@@ -51,6 +60,7 @@ def on_checked(event):
 pyatspi.Registry.registerEventListener(on_value, "object:property-change:accessible-value")
 pyatspi.Registry.registerEventListener(on_checked, "object:state-changed:checked")
 pyatspi.Registry.registerEventListener(on_focused, "object:state-changed:focused")
+pyatspi.Registry.registerEventListener(on_destroyed, "window:destroy")
 
 with atspi.running(program, kit) as installer:
     # Turned on once the program runs: it hears of it and shows itself.
@@ -109,9 +119,13 @@ with atspi.running(program, kit) as installer:
     atspi.act(atspi.find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Start Installation"))
     atspi.window(app, "Installing ...")
     atspi.gone(app, "Installing ...", 60)
-    read = [v for v in values if v is not None]
-    assert read == sorted(read) and len(read) >= 2 and 0 <= read[0] < 100, values
-    assert None not in values[:-1], values
+    # The dialog leaves the tree before the events sent as it went are
+    # handled; its destruction comes after the bar's last value.
+    atspi.wait_for("the Installing dialog's destruction",
+                   lambda: "Installing ..." in destroyed)
+    assert None not in values, values
+    assert values == sorted(values) and len(values) >= 2, values
+    assert 0 <= values[0] < 100 and values[-1] == 100, values
 
     assert atspi.leave(app, dialog, file_menu, installer) == 0
 

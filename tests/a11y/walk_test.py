@@ -59,8 +59,13 @@ with atspi.running(program, kit) as installer:
     atspi.act(atspi.find(menu, pyatspi.ROLE_MENU_ITEM, "About"))
     about = atspi.window(app, "About VOK Installer")
     walk(about)
-    atspi.act(button(about, "OK"))
+    ok = button(about, "OK")
+    atspi.act(ok)
     atspi.gone(app, "About VOK Installer")
+    # What a window said last can be read for a while after it has gone:
+    # the events sent as it went name it.
+    assert ok.getRole() == pyatspi.ROLE_PUSH_BUTTON and ok.name == "OK"
+    assert not atspi.states(ok).contains(pyatspi.STATE_SHOWING)
 
     atspi.act(atspi.find(menu, pyatspi.ROLE_MENU_ITEM, "Install..."))
     dialog = atspi.window(app, "Install Parameters")
@@ -110,6 +115,9 @@ with atspi.running(program, kit) as installer:
     walk(missing)
     atspi.act(button(missing, "OK"))
     atspi.gone(app, "Archives missing")
+
+    # And then it is gone for good.
+    atspi.wait_for("About's button to be defunct", lambda: atspi.defunct(ok))
 
     # The last installation could not start: status 4 says so.
     assert atspi.leave(app, dialog, menu, installer) == 4

@@ -307,4 +307,33 @@ TEST_F(ComboBoxTest, DestroyingTheComboRemovesItsList) {
     EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
 }
 
+// While the list is closed its rows are told where it drops them, scrolled
+// to the selection as it drops.
+TEST_F(ComboBoxTest, TellsWhereItsClosedListWouldShowEachRow) {
+    std::vector<std::string> more;
+    for (char c = 'f'; c <= 'z'; ++c) {
+        more.push_back(std::string(1, c));
+    }
+    InsertItems(combo, more, LIT_END);
+    Send(combo, LM_SELECTITEM, MPFROMSHORT(20), MPFROMSHORT(TRUE));
+    auto rows = [&] {
+        std::vector<LONG> tops;
+        for (LONG i = 0; i < Send(combo, LM_QUERYITEMCOUNT); ++i) {
+            RECTL r{};
+            EXPECT_TRUE(Send(combo, LM_QUERYITEMRECT, MPFROMSHORT(i), MPFROMP(&r)));
+            tops.push_back(r.yTop);
+        }
+        return tops;
+    };
+    std::vector<LONG> closed = rows();
+    ASSERT_FALSE(Showing());
+    ClickField();
+    ASSERT_TRUE(Showing());
+    EXPECT_EQ(rows(), closed);
+    SWP list{};
+    WinQueryWindowPos(DroppedList(), &list);
+    EXPECT_LT(closed[20], list.y + list.cy + 1) << "the selection is in sight";
+    EXPECT_GT(closed[20], list.y);
+}
+
 }  // namespace

@@ -616,4 +616,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, WholeRows,
                                            RowsCase{"NoAdjustPos", LS_NOADJUSTPOS, 67, 100}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A row's place on the desktop, where a screen reader finds it: rows out of
+// sight lie above and below the list, and move as it scrolls.
+TEST_F(ListBoxTest, TellsWhereEachRowLies) {
+    HWND list = MakeList(0, 80);
+    InsertItems(list, Numbered(12), LIT_END);
+    auto row = [&](LONG i) {
+        RECTL r{};
+        EXPECT_TRUE(Send(list, LM_QUERYITEMRECT, MPFROMSHORT(i), MPFROMP(&r))) << i;
+        return r;
+    };
+    POINTL origin{0, 0};
+    WinMapWindowPoints(list, HWND_DESKTOP, &origin, 1);
+    Drawn first = WhereDrawn(list, "item00");
+    ASSERT_TRUE(first.found);
+    RECTL top = row(0);
+    EXPECT_LE(top.xLeft, origin.x + first.x);
+    EXPECT_LE(top.yBottom, origin.y + first.y);
+    EXPECT_GT(top.yTop, origin.y + first.y);
+    LONG height = top.yTop - top.yBottom;
+    EXPECT_GT(height, 0);
+    EXPECT_EQ(row(11).yTop, top.yTop - 11 * height);
+    EXPECT_LT(row(11).yTop, origin.y) << "out of sight below the list";
+
+    Send(list, LM_SETTOPINDEX, MPFROMSHORT(2));
+    EXPECT_EQ(row(2).yTop, top.yTop);
+    EXPECT_EQ(row(0).yBottom, top.yTop + height) << "out of sight above the list";
+    RECTL none{};
+    EXPECT_FALSE(Send(list, LM_QUERYITEMRECT, MPFROMSHORT(12), MPFROMP(&none)));
+    EXPECT_FALSE(Send(list, LM_QUERYITEMRECT, MPFROMSHORT(-1), MPFROMP(&none)));
+}
+
 }  // namespace

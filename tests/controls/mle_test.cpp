@@ -272,4 +272,44 @@ TEST_F(MleTest, TheFocusShowsOnEditableAndReadOnlyFields) {
     }
 }
 
+struct SelCase {
+    const char* name;
+    const char* from;  // the drag starts at this text's start, ends at that one's
+    const char* to;
+    LONG anchor, cursor;
+};
+
+// What a screen reader reads as the caret and the selection: the ends a
+// drag left, the caret where the button came up, whichever way it went.
+TEST_F(MleTest, TellsTheSelectionADragLeaves) {
+    const std::string text = "- Bind with dll\n- Clean up";
+    const SelCase cases[] = {{"down", "- Bind with dll", "- Clean up", 0, 16},
+                             {"up", "- Clean up", "- Bind with dll", 16, 0},
+                             {"a click", "- Clean up", "- Clean up", 16, 16}};
+    for (const SelCase& c : cases) {
+        HWND mle = MakeField(kReadOnlyField, 300, 80, text);
+        Drawn a = WhereDrawn(mle, c.from), b = WhereDrawn(mle, c.to);
+        ASSERT_TRUE(a.found && b.found) << c.name;
+        pm::InjectButton(mle, a.x, a.y + 2, true);
+        pm::InjectMouseMove(mle, b.x, b.y + 2);
+        pm::InjectButton(mle, b.x, b.y + 2, false);
+        Pump();
+        EXPECT_EQ(Send(mle, MLM_QUERYSEL, MPFROMSHORT(MLFQS_ANCHORSEL)), c.anchor) << c.name;
+        EXPECT_EQ(Send(mle, MLM_QUERYSEL, MPFROMSHORT(MLFQS_CURSORSEL)), c.cursor) << c.name;
+        WinDestroyWindow(mle);
+    }
+}
+
+TEST_F(MleTest, SetsTheSelectionWithinItsText) {
+    HWND mle = MakeField(kReadOnlyField, 300, 80, "- Bind with dll");
+    Send(mle, MLM_SETSEL, MPFROMLONG(7), MPFROMLONG(2));
+    EXPECT_EQ(Send(mle, MLM_QUERYSEL, MPFROMSHORT(MLFQS_ANCHORSEL)), 7);
+    EXPECT_EQ(Send(mle, MLM_QUERYSEL, MPFROMSHORT(MLFQS_CURSORSEL)), 2);
+    Send(mle, MLM_SETSEL, MPFROMLONG(3), MPFROMLONG(1000));
+    EXPECT_EQ(Send(mle, MLM_QUERYSEL, MPFROMSHORT(MLFQS_CURSORSEL)), 15) << "past the end";
+    WinSetWindowText(mle, "new");
+    EXPECT_EQ(Send(mle, MLM_QUERYSEL, MPFROMSHORT(MLFQS_ANCHORSEL)), 0) << "a new text";
+    EXPECT_EQ(Send(mle, MLM_QUERYSEL, MPFROMSHORT(MLFQS_CURSORSEL)), 0);
+}
+
 }  // namespace

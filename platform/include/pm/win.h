@@ -445,6 +445,9 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
 // mp1: MPFROM2SHORT(x, y) in the list's coordinates; result: the index of the
 // item drawn there, or LIT_NONE.
 #define LM_ITEMFROMPOINT 0x017E
+// mp1: index, mp2: PRECTL; the item's row on the desktop, shown or scrolled
+// out of sight (for a combo box, in its list as it drops down).
+#define LM_QUERYITEMRECT 0x017F
 
 #define LIT_CURSOR (-4)
 #define LIT_ERROR (-3)
@@ -484,6 +487,10 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
 #define MLM_QUERYLINECOUNT 0x01B1  // number of wrapped lines
 #define MLM_QUERYLINETEXT 0x01B2   // mp1: MPFROM2SHORT(line, cchMax), mp2: buffer
 #define MLM_SETREADONLY 0x01B3
+#define MLM_QUERYSEL 0x01B4  // mp1: MLFQS_*; the offset in the text
+#define MLM_SETSEL 0x01B5    // mp1: anchor, mp2: cursor, offsets in the text
+#define MLFQS_ANCHORSEL 3    // the fixed end of the selection
+#define MLFQS_CURSORSEL 4    // the moving end, the caret
 
 // ---- Scroll bar -----------------------------------------------------------------
 #define SBS_HORZ 0x0000

@@ -111,10 +111,9 @@ DropPlace PlaceDrop(const Combo& cb, LONG fieldBottom, LONG fieldTop) {
     return {true, std::max(std::min(wanted, above), ListHeightFor(cb, 1))};
 }
 
-void Drop(Combo& cb) {
-    if (cb.dropped) {
-        return;
-    }
+// The list where it goes when it drops down, scrolled to the selection;
+// flags add what else to do.
+void PlaceList(Combo& cb, ULONG flags) {
     RECTL r;
     WinQueryWindowRect(cb.hwnd, &r);
     POINTL origin{0, 0};
@@ -125,14 +124,22 @@ void Drop(Combo& cb) {
     LONG itemsWidth = WidestItem(cb) + 2 * kSunkenBorder + 4 + kScrollBarThickness;
     DropPlace place = PlaceDrop(cb, origin.y, origin.y + r.yTop);
     WinSetWindowPos(cb.list, NULLHANDLE, 0, 0, std::max(r.xRight, itemsWidth), place.cy, SWP_SIZE);
+    LONG selected = ListSelection(cb);
+    if (selected != LIT_NONE) {
+        WinSendMsg(cb.list, LM_SETTOPINDEX, MPFROMSHORT(selected), MPVOID);
+    }
     SWP list{};
     WinQueryWindowPos(cb.list, &list);
     LONG y = place.above ? origin.y + r.yTop : origin.y - list.cy;
-    WinSetWindowPos(cb.list, HWND_TOP, origin.x, y, 0, 0, SWP_MOVE | SWP_ZORDER | SWP_SHOW);
-    cb.selectionBeforeDrop = ListSelection(cb);
-    if (cb.selectionBeforeDrop != LIT_NONE) {
-        WinSendMsg(cb.list, LM_SETTOPINDEX, MPFROMSHORT(cb.selectionBeforeDrop), MPVOID);
+    WinSetWindowPos(cb.list, HWND_TOP, origin.x, y, 0, 0, SWP_MOVE | flags);
+}
+
+void Drop(Combo& cb) {
+    if (cb.dropped) {
+        return;
     }
+    cb.selectionBeforeDrop = ListSelection(cb);
+    PlaceList(cb, SWP_ZORDER | SWP_SHOW);
     cb.dropped = true;
     WinSetCapture(HWND_DESKTOP, cb.hwnd);
     WinInvalidateRect(cb.hwnd, nullptr, FALSE);
@@ -452,6 +459,13 @@ MRESULT EXPENTRY ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     if (msg >= LM_QUERYITEMCOUNT && msg <= LM_DELETEALL) {
         return ListMessage(*cb, msg, mp1, mp2);
+    }
+    // A closed list is put where it would drop down, out of sight.
+    if (msg == LM_QUERYITEMRECT) {
+        if (!cb->dropped) {
+            PlaceList(*cb, 0);
+        }
+        return WinSendMsg(cb->list, msg, mp1, mp2);
     }
     LONG x = SHORT(SHORT1FROMMP(mp1)), y = SHORT(SHORT2FROMMP(mp1));
     switch (msg) {

@@ -395,6 +395,20 @@ LONG ItemFromPoint(const ListBox& lb, LONG x, LONG y) {
     return ValidIndex(lb, i) ? i : LIT_NONE;
 }
 
+// Rows above the top index lie above the item area, rows past the bottom
+// below it, as if the list were long enough to show them.
+BOOL QueryItemRect(const ListBox& lb, LONG i, RECTL* rect) {
+    if (!ValidIndex(lb, i) || !rect) {
+        return FALSE;
+    }
+    RECTL area = ItemArea(lb);
+    LONG top = area.yTop - (i - lb.top) * ItemHeight(lb);
+    POINTL corners[2] = {{area.xLeft, top - ItemHeight(lb)}, {area.xRight, top}};
+    WinMapWindowPoints(lb.hwnd, HWND_DESKTOP, corners, 2);
+    *rect = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    return TRUE;
+}
+
 // ---- Input --------------------------------------------------------------------------
 
 void ButtonDown(ListBox& lb, LONG x, LONG y) {
@@ -638,12 +652,15 @@ MRESULT ItemMessage(ListBox& lb, ULONG msg, MPARAM mp1, MPARAM mp2) {
                 SearchString(lb, SHORT(SHORT2FROMMP(mp1)), static_cast<PCSZ>(PVOIDFROMMP(mp2))));
         case LM_ITEMFROMPOINT:
             return MRFROMLONG(ItemFromPoint(lb, index, SHORT(SHORT2FROMMP(mp1))));
+        case LM_QUERYITEMRECT:
+            return MRFROMLONG(QueryItemRect(lb, index, static_cast<RECTL*>(PVOIDFROMMP(mp2))));
     }
     return nullptr;
 }
 
 bool IsItemMessage(ULONG msg) {
-    return (msg >= LM_QUERYITEMCOUNT && msg <= LM_DELETEALL) || msg == LM_ITEMFROMPOINT;
+    return (msg >= LM_QUERYITEMCOUNT && msg <= LM_DELETEALL) || msg == LM_ITEMFROMPOINT ||
+           msg == LM_QUERYITEMRECT;
 }
 
 MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

@@ -521,6 +521,12 @@ MRESULT EXPENTRY MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             m->readOnly = LONGFROMMP(mp1) != 0;
             WinInvalidateRect(hwnd, nullptr, FALSE);
             return MRFROMLONG(TRUE);
+        case MLM_QUERYSEL:
+            return MRFROMLONG(LONG(SHORT1FROMMP(mp1) == MLFQS_ANCHORSEL ? m->anchor : m->caret));
+        case MLM_SETSEL:
+            Select(*m, size_t(std::max<LONG>(LONGFROMMP(mp1), 0)),
+                   size_t(std::max<LONG>(LONGFROMMP(mp2), 0)));
+            return MRFROMLONG(TRUE);
         case WM_QUERYDLGCODE:
             return MRFROMLONG(DLGC_MLE | DLGC_WANTARROWS);
     }

@@ -25,6 +25,15 @@ enum : ULONG {
     MM_QUERYITEMINFO,       // menu: mp1 MPFROM2SHORT(bar item, item or -1), mp2 MenuItemInfo*
     MM_SELECTITEM,          // menu: mp1 item id; chosen as a click on it chooses it
     MM_QUERYOPENITEM,       // menu: result the bar item whose drop-down shows, or -1
+    MM_QUERYITEMRECT,       // menu: mp1 as MM_QUERYITEMINFO, mp2 RECTL*: on the desktop,
+                            // where the item's drop-down shows it or would
+    MMM_QUERYBUTTON,        // min/max: mp1 button index, mp2 MinMaxButtonInfo*
+};
+
+// What MMM_QUERYBUTTON fills in; TRUE when there is such a button.
+struct MinMaxButtonInfo {
+    USHORT shows;  // the SC_* its face shows: SC_MINIMIZE, SC_MAXIMIZE or SC_RESTORE
+    RECTL rect;    // in the window's coordinates
 };
 
 // What MM_QUERYITEMINFO fills in; TRUE when there is such an item.

@@ -115,14 +115,19 @@ void ClosePopup(MenuData& d) {
     }
 }
 
+RECTL BarItemOnDesktop(const MenuData& d, int index) {
+    RECTL r = ItemRect(d, index);
+    POINTL corners[2] = {{r.xLeft, r.yBottom}, {r.xRight, r.yTop}};
+    WinMapWindowPoints(d.hwnd, HWND_DESKTOP, corners, 2);
+    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
 void OpenPopup(MenuData& d, bool hiliteFirst) {
     if (d.system) {
         RefreshSystemItems(d);
     }
-    RECTL r = ItemRect(d, d.selected);
-    POINTL corners[2] = {{r.xLeft, r.yBottom}, {r.xRight, r.yTop}};
-    WinMapWindowPoints(d.hwnd, HWND_DESKTOP, corners, 2);
-    d.popup = CreateMenuPopup(d.hwnd, &OpenItems(d), corners[0].x, corners[0].y, corners[1].y);
+    RECTL r = BarItemOnDesktop(d, d.selected);
+    d.popup = CreateMenuPopup(d.hwnd, &OpenItems(d), r.xLeft, r.yBottom, r.yTop);
     if (hiliteFirst) {
         SetPopupHilite(d, NextSelectable(OpenItems(d), -1, 1));
     }
@@ -204,6 +209,21 @@ BOOL QueryItemInfo(const MenuData& d, MPARAM mp1, MenuItemInfo* info) {
                          sub < 0 && bar == d.selected ? PopupHilite(d) : -1,
                          {}};
     item->text.copy(info->text, sizeof info->text - 1);
+    return TRUE;
+}
+
+BOOL QueryItemRect(const MenuData& d, MPARAM mp1, RECTL* rect) {
+    LONG bar = SHORT(SHORT1FROMMP(mp1)), sub = SHORT(SHORT2FROMMP(mp1));
+    if (!ItemAt(d, bar, sub) || !rect) {
+        return FALSE;
+    }
+    RECTL r = BarItemOnDesktop(d, int(bar));
+    if (sub >= 0) {
+        const MenuItems& items = d.items[bar].submenu;
+        r = MenuPopupItemRect(d.hwnd, items, int(sub),
+                              PlaceMenuPopup(d.hwnd, items, r.xLeft, r.yBottom, r.yTop));
+    }
+    *rect = r;
     return TRUE;
 }
 
@@ -494,6 +514,8 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return 0;
         case MM_QUERYOPENITEM:
             return MRFROMLONG(d->popup ? d->selected : -1);
+        case MM_QUERYITEMRECT:
+            return MRFROMLONG(QueryItemRect(*d, mp1, static_cast<RECTL*>(PVOIDFROMMP(mp2))));
         case MM_STARTMENUMODE:
             if (LONGFROMMP(mp1) >= 0 && LONGFROMMP(mp1) < LONG(d->items.size())) {
                 EnterMenuMode(*d);

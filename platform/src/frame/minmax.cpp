@@ -109,6 +109,15 @@ void Release(HWND hwnd, MinMaxData& d, MPARAM mp) {
     }
 }
 
+BOOL QueryButton(HWND hwnd, const MinMaxData& d, LONG index, MinMaxButtonInfo* info) {
+    if (index < 0 || index >= LONG(d.buttons.size()) || !info) {
+        return FALSE;
+    }
+    *info = {GlyphOf(d.buttons[index], QueryFrameState(FrameOf(hwnd))),
+             ButtonRect(hwnd, d, int(index))};
+    return TRUE;
+}
+
 void Create(HWND hwnd, const CREATESTRUCT* cs) {
     auto d = std::make_unique<MinMaxData>();
     if (cs->flStyle & MMS_MINBUTTON) {
@@ -142,6 +151,9 @@ MRESULT EXPENTRY MinMaxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case WM_BUTTON1UP:
             Release(hwnd, *d, mp1);
             return MRFROMLONG(TRUE);
+        case MMM_QUERYBUTTON:
+            return MRFROMLONG(QueryButton(hwnd, *d, LONGFROMMP(mp1),
+                                          static_cast<MinMaxButtonInfo*>(PVOIDFROMMP(mp2))));
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

@@ -30,16 +30,20 @@ LONG RowHeight(const MenuItem& item, LONG textRow) {
     return item.separator() ? kSeparatorHeight : textRow;
 }
 
-// The rectangle of item index, rows from the top down inside the border.
-RECTL ItemRect(HWND hwnd, const MenuItems& items, int index) {
-    RECTL win;
-    WinQueryWindowRect(hwnd, &win);
-    LONG textRow = TextRowHeight(hwnd);
+// The rectangle of item index in a drop-down of this size, rows from the
+// top down inside the border.
+RECTL ItemRectIn(const RECTL& win, LONG textRow, const MenuItems& items, int index) {
     LONG top = win.yTop - kBorder;
     for (int i = 0; i < index; ++i) {
         top -= RowHeight(items[i], textRow);
     }
-    return {kBorder, top - RowHeight(items[index], textRow), win.xRight - kBorder, top};
+    return {win.xLeft + kBorder, top - RowHeight(items[index], textRow), win.xRight - kBorder, top};
+}
+
+RECTL ItemRect(HWND hwnd, const MenuItems& items, int index) {
+    RECTL win;
+    WinQueryWindowRect(hwnd, &win);
+    return ItemRectIn(win, TextRowHeight(hwnd), items, index);
 }
 
 int ItemFromPoint(HWND hwnd, const MenuItems& items, LONG x, LONG y) {
@@ -141,8 +145,8 @@ POINTL MeasurePopup(HWND hwndOwner, const MenuItems& items) {
 
 extern const ClassDescriptor kMenuPopupClass = {WC_MENUPOPUP, PopupWndProc, 0, 4};
 
-HWND CreateMenuPopup(HWND hwndOwner, const MenuItems* items, LONG xLeft, LONG yBottom, LONG yTop) {
-    POINTL size = MeasurePopup(hwndOwner, *items);
+RECTL PlaceMenuPopup(HWND hwndOwner, const MenuItems& items, LONG xLeft, LONG yBottom, LONG yTop) {
+    POINTL size = MeasurePopup(hwndOwner, items);
     LONG cxDesktop = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
     LONG cyDesktop = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     LONG x = std::max(LONG(0), std::min(LONG(xLeft), cxDesktop - size.x));
@@ -150,8 +154,18 @@ HWND CreateMenuPopup(HWND hwndOwner, const MenuItems* items, LONG xLeft, LONG yB
     if (y < 0 && yTop + size.y <= cyDesktop) {
         y = yTop;
     }
-    return WinCreateWindow(HWND_DESKTOP, WC_MENUPOPUP, "", WS_VISIBLE, x, y, size.x, size.y,
-                           hwndOwner, HWND_TOP, 0, const_cast<MenuItems*>(items), nullptr);
+    return {x, y, x + size.x, y + size.y};
+}
+
+RECTL MenuPopupItemRect(HWND hwndOwner, const MenuItems& items, int index, const RECTL& popup) {
+    return ItemRectIn(popup, TextRowHeight(hwndOwner), items, index);
+}
+
+HWND CreateMenuPopup(HWND hwndOwner, const MenuItems* items, LONG xLeft, LONG yBottom, LONG yTop) {
+    RECTL r = PlaceMenuPopup(hwndOwner, *items, xLeft, yBottom, yTop);
+    return WinCreateWindow(HWND_DESKTOP, WC_MENUPOPUP, "", WS_VISIBLE, r.xLeft, r.yBottom,
+                           r.xRight - r.xLeft, r.yTop - r.yBottom, hwndOwner, HWND_TOP, 0,
+                           const_cast<MenuItems*>(items), nullptr);
 }
 
 }  // namespace pm

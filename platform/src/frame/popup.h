@@ -10,5 +10,9 @@ namespace pm {
 // desktop has no room below. The owner (the menu bar) keeps the items alive
 // while the drop-down exists.
 HWND CreateMenuPopup(HWND hwndOwner, const MenuItems* items, LONG xLeft, LONG yBottom, LONG yTop);
+// Where that drop-down goes, and where its item index lies in it, in desktop
+// coordinates, whether it is open or not.
+RECTL PlaceMenuPopup(HWND hwndOwner, const MenuItems& items, LONG xLeft, LONG yBottom, LONG yTop);
+RECTL MenuPopupItemRect(HWND hwndOwner, const MenuItems& items, int index, const RECTL& popup);
 
 }  // namespace pm

@@ -21,7 +21,9 @@ const char kSettings[] =
     "  PM_SCALE      screen pixels a side for each desktop pixel, 1 to 4\n"
     "  PM_DESKTOP    the desktop's size, WIDTHxHEIGHT (default 800x600)\n"
     "  PM_SCRIPT     a file of commands that drive the program\n"
-    "  PM_FONT       a font file; PM_FONTSIZE its pixel size, 8 to 200\n";
+    "  PM_FONT       a font file; PM_FONTSIZE its pixel size, 8 to 200\n"
+    "  PM_ACCESSIBILITY  1: always shown to screen readers, 0: never (default: as the\n"
+    "                desktop says)\n";
 
 const char kStatuses[] =
     "Exit statuses:\n"

@@ -31,12 +31,24 @@ void ClickMenuItem(Node* node) {
     }
 }
 
+// Pressed and released in its middle, as the mouse does it.
+void ClickFrameButton(Node* node) {
+    MinMaxButtonInfo info{};
+    if (!WinSendMsg(node->hwnd, MMM_QUERYBUTTON, MPFROMLONG(node->bar), &info)) {
+        return;
+    }
+    MPARAM middle = MPFROM2SHORT((info.rect.xLeft + info.rect.xRight) / 2,
+                                 (info.rect.yBottom + info.rect.yTop) / 2);
+    WinSendMsg(node->hwnd, WM_BUTTON1DOWN, middle, MPVOID);
+    WinSendMsg(node->hwnd, WM_BUTTON1UP, middle, MPVOID);
+}
+
 // A node's window may be gone by the time its action runs.
 void ClickLater(AtkObject* object) {
     g_object_ref(object);
     Defer([object] {
         Node* node = NodeOf(object);
-        if (node && !node->defunct) {
+        if (Answers(node)) {
             Click(node);
         }
         g_object_unref(object);
@@ -49,7 +61,7 @@ gint ActionCount(AtkAction*) {
 
 gboolean DoAction(AtkAction* action, gint i) {
     Node* node = NodeOf(action);
-    if (i != 0 || !node || node->defunct || !(StatesOf(node) >> ATK_STATE_SENSITIVE & 1)) {
+    if (i != 0 || !Answers(node) || !(StatesOf(node) >> ATK_STATE_SENSITIVE & 1)) {
         return FALSE;
     }
     ClickLater(node->object);
@@ -58,12 +70,12 @@ gboolean DoAction(AtkAction* action, gint i) {
 
 const gchar* GetActionName(AtkAction* action, gint i) {
     Node* node = NodeOf(action);
-    return i == 0 && node && !node->defunct ? ActionName(node) : nullptr;
+    return i == 0 && Answers(node) ? ActionName(node) : nullptr;
 }
 
 const gchar* GetKeyBinding(AtkAction* action, gint i) {
     Node* node = NodeOf(action);
-    if (i != 0 || !node || node->defunct) {
+    if (i != 0 || !Answers(node)) {
         return nullptr;
     }
     static std::string binding;
@@ -88,6 +100,10 @@ void RunDeferred() {
 void Click(Node* node) {
     if (node->kind == Kind::MenuItem) {
         ClickMenuItem(node);
+        return;
+    }
+    if (node->kind == Kind::FrameButton) {
+        ClickFrameButton(node);
         return;
     }
     if (node->kind != Kind::Window) {

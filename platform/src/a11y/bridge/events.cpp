@@ -38,6 +38,8 @@ void AnnounceValue(Node* node) {
         return;
     }
     node->value = value;
+    node->minimum = minimum;
+    node->maximum = maximum;
     g_object_notify(G_OBJECT(node->object), "accessible-value");
     g_signal_emit_by_name(node->object, "value-changed", double(value), nullptr);
 }
@@ -97,25 +99,23 @@ class WindowEvents : public WindowObserver {
         }
     }
 
+    // The object leaves the tree but is not made defunct yet: a client reads
+    // what an event announced as it handles the event, after this.
     void destroyed(HWND hwnd) override {
         Node* node = ExistingNode(hwnd);
         if (!node) {
             return;
         }
-        // What was set last may not have been painted: a dialog that ends
-        // itself at 100% is gone before its bar shows it.
         if (ATK_IS_WINDOW(node->object)) {
             g_signal_emit_by_name(node->object, "destroy");
         }
-        atk_object_notify_state_change(node->object, ATK_STATE_DEFUNCT, TRUE);
         AtkObject* parent = node->parent;
-        g_object_ref(node->object);
         AtkObject* object = node->object;
-        Forget(hwnd);
-        if (parent) {
+        bool listed = !ShownByItsButtons(hwnd);
+        Depart(hwnd);
+        if (parent && listed) {
             g_signal_emit_by_name(parent, "children-changed::remove", gint(-1), object);
         }
-        g_object_unref(object);
     }
 
     void shown(HWND hwnd, bool visible) override {
@@ -200,17 +200,17 @@ class WindowEvents : public WindowObserver {
 }  // namespace
 
 void Remember(Node* node) {
+    node->role = RoleOf(node);
     node->states = StatesOf(node);
     node->name = NameOf(node);
     node->text = TextOf(node);
-    LONG minimum, maximum;
-    if (!ValueOf(node, &node->value, &minimum, &maximum)) {
+    if (!ValueOf(node, &node->value, &node->minimum, &node->maximum)) {
         node->value = -1;
     }
 }
 
 void Announce(Node* node) {
-    if (node->defunct) {
+    if (!Answers(node)) {
         return;
     }
     AnnounceStates(node);

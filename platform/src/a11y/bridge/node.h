@@ -19,23 +19,35 @@ bool PickItem(HWND control, const char* text);
 
 namespace pm::a11y {
 
-enum class Kind { Application, Window, ListItem, MenuItem };
+// A frame's minimise and maximise buttons share a window; each is a
+// FrameButton, shown in the frame in that window's place.
+enum class Kind { Application, Window, ListItem, MenuItem, FrameButton };
+
+// A place on the screen, origin at its top left, and the corner of the
+// top-level window it lies in.
+struct Extents {
+    gint x = 0, y = 0, width = 0, height = 0;
+    gint windowX = 0, windowY = 0;
+};
 
 struct Node {
     Kind kind = Kind::Window;
-    HWND hwnd = NULLHANDLE;  // the window, or the one holding the item
-    LONG bar = -1;           // a menu's bar item, or a list item's index
-    LONG item = -1;          // a menu item inside the bar item's drop-down
-    bool defunct = false;
+    HWND hwnd = NULLHANDLE;       // the window, or the one holding the item
+    LONG bar = -1;                // a menu's bar item, a list item's or a button's index
+    LONG item = -1;               // a menu item inside the bar item's drop-down
+    bool defunct = false;         // answers nothing
+    bool departed = false;        // its window is gone: it answers what it said last, for a while
     AtkObject* object = nullptr;  // not owned: the object owns the node
     AtkObject* parent = nullptr;
     std::vector<AtkObject*> items;  // list or menu items, one reference each
 
     // What was last announced, to send only what changed.
+    AtkRole role = ATK_ROLE_INVALID;
     uint64_t states = 0;
     std::string name;
     std::string text;
-    LONG value = -1;
+    LONG value = -1, minimum = 0, maximum = 0;
+    Extents place;               // taken as the window goes
     std::string drawing, drawn;  // text drawn during the current and the last paint
     std::string nameReturned;    // kept for the pointer handed to ATK
 };
@@ -50,8 +62,12 @@ enum Interfaces : unsigned {
     kWindow = 16,
 };
 AtkObject* NewObject(Node* node, unsigned interfaces);
-Node* NodeOf(AtkObject* object);  // null for a defunct or foreign object
+Node* NodeOf(AtkObject* object);  // null for a foreign object
 Node* NodeOf(gpointer object);
+// Whether the node's window is there to be asked.
+inline bool Answers(const Node* node) {
+    return node && !node->defunct && !node->departed;
+}
 
 // ---- The tree (tree.cpp) ------------------------------------------------------
 AtkObject* Application();
@@ -61,9 +77,12 @@ Node* NodeFor(HWND hwnd);
 Node* ExistingNode(HWND hwnd);
 std::vector<AtkObject*> ChildrenOf(Node* node);
 void RefreshItems(Node* node);  // list and menu items after a change
-void Forget(HWND hwnd);         // the window is gone
+// The window is gone: its object leaves the tree and answers from what was
+// announced last until a client has had the time to read it.
+void Depart(HWND hwnd);
 void ForgetAll();
 HWND DroppedList(HWND combo);
+bool ShownByItsButtons(HWND hwnd);  // the frame's minimise and maximise buttons
 
 // ---- Roles, names and relations (roles.cpp) ------------------------------------
 std::string ClassOf(HWND hwnd);
@@ -96,6 +115,7 @@ void InitAction(AtkActionIface* iface);
 
 // ---- The other interfaces --------------------------------------------------------
 void InitComponent(AtkComponentIface* iface);  // component.cpp
+Extents ExtentsOf(const Node* node);
 void InitText(AtkTextIface* iface);            // text.cpp
 void InitSelection(AtkSelectionIface* iface);  // selection.cpp
 void InitValue(AtkValueIface* iface);          // value.cpp

@@ -22,21 +22,24 @@ gpointer parentClass = nullptr;
 
 Node* LiveNode(AtkObject* object) {
     Node* node = NodeOf(object);
-    return node && !node->defunct ? node : nullptr;
+    return Answers(node) ? node : nullptr;
 }
 
+// A departed node answers its name, role and states as it announced them
+// last.
 const gchar* GetName(AtkObject* object) {
-    Node* node = LiveNode(object);
-    if (!node) {
+    Node* node = NodeOf(object);
+    if (!node || node->defunct) {
         return "";
     }
-    node->nameReturned = Utf8FromLatin1(NameOf(node));
+    node->nameReturned = Utf8FromLatin1(node->departed ? node->name : NameOf(node));
     return node->nameReturned.c_str();
 }
 
+// A defunct item's parent may be gone.
 AtkObject* GetParent(AtkObject* object) {
     Node* node = NodeOf(object);
-    return node ? node->parent : nullptr;
+    return node && !node->defunct ? node->parent : nullptr;
 }
 
 gint GetChildCount(AtkObject* object) {
@@ -69,18 +72,21 @@ gint GetIndexInParent(AtkObject* object) {
 }
 
 AtkRole GetRole(AtkObject* object) {
-    Node* node = LiveNode(object);
-    return node ? RoleOf(node) : ATK_ROLE_INVALID;
+    Node* node = NodeOf(object);
+    if (!node || node->defunct) {
+        return ATK_ROLE_INVALID;
+    }
+    return node->departed ? node->role : RoleOf(node);
 }
 
 AtkStateSet* RefStateSet(AtkObject* object) {
     AtkStateSet* set = atk_state_set_new();
-    Node* node = LiveNode(object);
-    if (!node) {
+    Node* node = NodeOf(object);
+    if (!node || node->defunct) {
         atk_state_set_add_state(set, ATK_STATE_DEFUNCT);
         return set;
     }
-    uint64_t states = StatesOf(node);
+    uint64_t states = node->departed ? node->states : StatesOf(node);
     for (int s = 0; s < 64; ++s) {
         if (Has(states, AtkStateType(s))) {
             atk_state_set_add_state(set, AtkStateType(s));

@@ -132,6 +132,23 @@ AtkRole WindowRole(HWND hwnd) {
     return AnsweredRole(hwnd, ATK_ROLE_PANEL);
 }
 
+// Named after what it does now: a maximised frame's maximise button
+// restores it.
+std::string ButtonName(const Node* node) {
+    MinMaxButtonInfo info{};
+    if (!WinSendMsg(node->hwnd, MMM_QUERYBUTTON, MPFROMLONG(node->bar), &info)) {
+        return "";
+    }
+    switch (info.shows) {
+        case SC_MINIMIZE:
+            return "Minimize";
+        case SC_MAXIMIZE:
+            return "Maximize";
+        default:
+            return "Restore";
+    }
+}
+
 bool MenuItemAt(const Node* node, MenuItemInfo* info) {
     return WinSendMsg(node->hwnd, MM_QUERYITEMINFO, MPFROM2SHORT(node->bar, node->item), info);
 }
@@ -148,9 +165,6 @@ std::string WindowName(Node* node) {
     }
     if (cls == WC_SCROLLBAR) {
         return (style & SBS_VERT) ? "Vertical scroll bar" : "Horizontal scroll bar";
-    }
-    if (cls == WC_MINMAX) {
-        return "Minimize and maximize";
     }
     HWND label = cls == WC_STATIC ? NULLHANDLE : LabelOf(hwnd);
     if (label) {
@@ -223,6 +237,8 @@ AtkRole RoleOf(const Node* node) {
             return ATK_ROLE_APPLICATION;
         case Kind::ListItem:
             return ATK_ROLE_LIST_ITEM;
+        case Kind::FrameButton:
+            return ATK_ROLE_PUSH_BUTTON;
         case Kind::MenuItem: {
             MenuItemInfo info{};
             if (!MenuItemAt(node, &info)) {
@@ -272,6 +288,8 @@ std::string NameOf(Node* node) {
             return g_get_prgname() ? g_get_prgname() : "";
         case Kind::ListItem:
             return ItemText(node->hwnd, node->bar);
+        case Kind::FrameButton:
+            return ButtonName(node);
         case Kind::MenuItem: {
             // The system menu's one bar item shows an icon, not a text.
             MenuItemInfo info{};

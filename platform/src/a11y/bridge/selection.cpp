@@ -8,7 +8,7 @@ namespace {
 
 Node* Live(AtkSelection* selection) {
     Node* node = NodeOf(selection);
-    return node && !node->defunct && node->kind == Kind::Window ? node : nullptr;
+    return Answers(node) && node->kind == Kind::Window ? node : nullptr;
 }
 
 bool Multiple(HWND hwnd) {

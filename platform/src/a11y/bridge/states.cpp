@@ -107,6 +107,17 @@ uint64_t ListItemStates(const Node* node) {
     return s;
 }
 
+uint64_t FrameButtonStates(const Node* node) {
+    uint64_t s = Bit(ATK_STATE_VISIBLE);
+    if (WinIsWindowEnabled(node->hwnd)) {
+        s |= Bit(ATK_STATE_ENABLED) | Bit(ATK_STATE_SENSITIVE);
+    }
+    if (WinIsWindowVisible(node->hwnd)) {
+        s |= Bit(ATK_STATE_SHOWING);
+    }
+    return s;
+}
+
 uint64_t MenuItemStates(const Node* node) {
     MenuItemInfo info{};
     LONG open = LONGFROMMR(WinSendMsg(node->hwnd, MM_QUERYOPENITEM, MPVOID, MPVOID));
@@ -150,6 +161,8 @@ uint64_t StatesOf(const Node* node) {
             return ListItemStates(node);
         case Kind::MenuItem:
             return MenuItemStates(node);
+        case Kind::FrameButton:
+            return FrameButtonStates(node);
         case Kind::Window:
             break;
     }

@@ -11,7 +11,10 @@ namespace {
 
 std::string Text(AtkText* text) {
     Node* node = NodeOf(text);
-    return node && !node->defunct ? TextOf(node) : "";
+    if (!node || node->defunct) {
+        return "";
+    }
+    return node->departed ? node->text : TextOf(node);
 }
 
 gint Clamp(gint offset, size_t size) {
@@ -36,35 +39,93 @@ gunichar GetCharacterAtOffset(AtkText* text, gint offset) {
                : 0;
 }
 
-// The selection as the field reports it; the caret at its end.
-bool Selection(AtkText* text, gint* start, gint* end) {
+// The field that keeps a caret and a selection: an entry field or a
+// multi-line field.
+Node* Field(AtkText* text) {
     Node* node = NodeOf(text);
-    if (!node || node->defunct || RoleOf(node) != ATK_ROLE_ENTRY) {
-        *start = *end = 0;
+    if (!Answers(node)) {
+        return nullptr;
+    }
+    AtkRole role = RoleOf(node);
+    return role == ATK_ROLE_ENTRY || role == ATK_ROLE_TEXT ? node : nullptr;
+}
+
+struct Selected {
+    gint start = 0, end = 0;  // start <= end
+    gint caret = 0;
+};
+
+// As the field reports it. An entry field tells only the two ends, and its
+// caret is taken to be at the end.
+bool Selection(AtkText* text, Selected* sel) {
+    Node* node = Field(text);
+    if (!node) {
         return false;
     }
-    MRESULT sel = WinSendMsg(node->hwnd, EM_QUERYSEL, MPVOID, MPVOID);
-    *start = SHORT1FROMMR(sel);
-    *end = SHORT2FROMMR(sel);
+    if (RoleOf(node) == ATK_ROLE_ENTRY) {
+        MRESULT ends = WinSendMsg(node->hwnd, EM_QUERYSEL, MPVOID, MPVOID);
+        *sel = {SHORT1FROMMR(ends), SHORT2FROMMR(ends), SHORT2FROMMR(ends)};
+        return true;
+    }
+    auto end = [&](USHORT which) {
+        return gint(LONGFROMMR(WinSendMsg(node->hwnd, MLM_QUERYSEL, MPFROMSHORT(which), MPVOID)));
+    };
+    gint anchor = end(MLFQS_ANCHORSEL), cursor = end(MLFQS_CURSORSEL);
+    *sel = {std::min(anchor, cursor), std::max(anchor, cursor), cursor};
+    return true;
+}
+
+bool Select(AtkText* text, gint anchor, gint cursor) {
+    Node* node = Field(text);
+    gint size = GetCharacterCount(text);
+    if (!node || anchor < 0 || cursor < 0 || anchor > size || cursor > size) {
+        return false;
+    }
+    if (RoleOf(node) == ATK_ROLE_ENTRY) {
+        WinSendMsg(node->hwnd, EM_SETSEL, MPFROM2SHORT(anchor, cursor), MPVOID);
+    } else {
+        WinSendMsg(node->hwnd, MLM_SETSEL, MPFROMLONG(anchor), MPFROMLONG(cursor));
+    }
     return true;
 }
 
 gint GetCaretOffset(AtkText* text) {
-    gint start, end;
-    return Selection(text, &start, &end) ? end : 0;
+    Selected sel;
+    return Selection(text, &sel) ? sel.caret : 0;
+}
+
+gboolean SetCaretOffset(AtkText* text, gint offset) {
+    return Select(text, offset, offset);
 }
 
 gint GetSelectionCount(AtkText* text) {
-    gint start, end;
-    return Selection(text, &start, &end) && start != end ? 1 : 0;
+    Selected sel;
+    return Selection(text, &sel) && sel.start != sel.end ? 1 : 0;
 }
 
 gchar* GetSelection(AtkText* text, gint i, gint* start, gint* end) {
-    if (i != 0 || !Selection(text, start, end) || *start == *end) {
+    Selected sel;
+    if (i != 0 || !Selection(text, &sel) || sel.start == sel.end) {
         *start = *end = 0;
         return nullptr;
     }
-    return GetText(text, *start, *end);
+    *start = sel.start;
+    *end = sel.end;
+    return GetText(text, sel.start, sel.end);
+}
+
+// One selection at most: setting or adding it replaces it.
+gboolean SetSelection(AtkText* text, gint i, gint start, gint end) {
+    return i == 0 && Select(text, start, end);
+}
+
+gboolean AddSelection(AtkText* text, gint start, gint end) {
+    return Select(text, start, end);
+}
+
+gboolean RemoveSelection(AtkText* text, gint i) {
+    Selected sel;
+    return i == 0 && Selection(text, &sel) && Select(text, sel.caret, sel.caret);
 }
 
 bool IsWordCharacter(char c) {
@@ -108,8 +169,12 @@ void InitText(AtkTextIface* iface) {
     iface->get_character_count = GetCharacterCount;
     iface->get_character_at_offset = GetCharacterAtOffset;
     iface->get_caret_offset = GetCaretOffset;
+    iface->set_caret_offset = SetCaretOffset;
     iface->get_n_selections = GetSelectionCount;
     iface->get_selection = GetSelection;
+    iface->set_selection = SetSelection;
+    iface->add_selection = AddSelection;
+    iface->remove_selection = RemoveSelection;
     iface->get_string_at_offset = GetStringAtOffset;
 }
 

@@ -3,6 +3,7 @@
 // lists and menus.
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "a11y/bridge/node.h"
 #include "frame/frame.h"
@@ -11,9 +12,20 @@ namespace pm::a11y {
 
 namespace {
 
+// atk-bridge keeps an object an event named for three seconds at least, so
+// that a client handling the event can still ask it; a departed window's
+// object stays as long, and then some.
+constexpr guint kDepartureSeconds = 5;
+
 std::unordered_map<HWND, AtkObject*>& Registry() {
     static std::unordered_map<HWND, AtkObject*> registry;
     return registry;
+}
+
+// Departed objects, one reference each, with the timer that ends them.
+std::unordered_map<AtkObject*, guint>& Departed() {
+    static std::unordered_map<AtkObject*, guint> departed;
+    return departed;
 }
 
 bool IsTopLevel(HWND hwnd) {
@@ -33,7 +45,7 @@ bool ShownThroughOwner(HWND hwnd) {
 
 bool HasItems(HWND hwnd) {
     std::string cls = ClassOf(hwnd);
-    return cls == WC_LISTBOX || cls == WC_COMBOBOX || cls == WC_MENU;
+    return cls == WC_LISTBOX || cls == WC_COMBOBOX || cls == WC_MENU || cls == WC_MINMAX;
 }
 
 AtkObject* NewItem(Node* parent, Kind kind, LONG bar, LONG item) {
@@ -42,7 +54,7 @@ AtkObject* NewItem(Node* parent, Kind kind, LONG bar, LONG item) {
     node->hwnd = parent->hwnd;
     node->bar = bar;
     node->item = item;
-    node->parent = parent->object;
+    node->parent = kind == Kind::FrameButton ? parent->parent : parent->object;
     unsigned interfaces = kind == Kind::MenuItem ? unsigned(kAction) : 0u;
     AtkObject* object = NewObject(node, interfaces | InterfacesOf(RoleOf(node)));
     Remember(node);
@@ -58,6 +70,15 @@ void DropItems(Node* node) {
         g_object_unref(item);
     }
     node->items.clear();
+}
+
+LONG ButtonCount(HWND minmax) {
+    MinMaxButtonInfo info{};
+    LONG count = 0;
+    while (WinSendMsg(minmax, MMM_QUERYBUTTON, MPFROMLONG(count), &info)) {
+        ++count;
+    }
+    return count;
 }
 
 LONG MenuItemCount(HWND menu, LONG bar) {
@@ -88,6 +109,34 @@ void ResizeItems(Node* node, LONG count, Kind kind, LONG bar) {
         node->items.push_back(dropDownItem ? NewItem(node, kind, bar, i)
                                            : NewItem(node, kind, i, -1));
     }
+}
+
+AtkObject* Unregister(HWND hwnd) {
+    auto found = Registry().find(hwnd);
+    if (found == Registry().end()) {
+        return nullptr;
+    }
+    AtkObject* object = found->second;
+    Registry().erase(found);
+    DropItems(NodeOf(object));
+    return object;
+}
+
+// The parent a departed object holds is let go with it.
+void EndDeparture(AtkObject* object) {
+    Node* node = NodeOf(object);
+    node->defunct = true;
+    atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
+    if (AtkObject* parent = std::exchange(node->parent, nullptr)) {
+        g_object_unref(parent);
+    }
+    g_object_unref(object);
+}
+
+gboolean DepartureOver(gpointer object) {
+    Departed().erase(static_cast<AtkObject*>(object));
+    EndDeparture(static_cast<AtkObject*>(object));
+    return G_SOURCE_REMOVE;
 }
 
 }  // namespace
@@ -157,12 +206,18 @@ void RefreshItems(Node* node) {
         }
     } else if (cls == WC_LISTBOX || cls == WC_COMBOBOX) {
         ResizeItems(node, ItemCount(node->hwnd), Kind::ListItem, -1);
+    } else if (cls == WC_MINMAX) {
+        ResizeItems(node, ButtonCount(node->hwnd), Kind::FrameButton, -1);
     }
+}
+
+bool ShownByItsButtons(HWND hwnd) {
+    return ClassOf(hwnd) == WC_MINMAX;
 }
 
 std::vector<AtkObject*> ChildrenOf(Node* node) {
     std::vector<AtkObject*> children;
-    if (node->kind == Kind::ListItem) {
+    if (node->kind == Kind::ListItem || node->kind == Kind::FrameButton) {
         return children;
     }
     if (node->kind == Kind::MenuItem) {
@@ -174,30 +229,43 @@ std::vector<AtkObject*> ChildrenOf(Node* node) {
         if (!(WinQueryWindowULong(h, QWL_STYLE) & WS_VISIBLE)) {
             continue;
         }
-        if (Node* child = NodeFor(h)) {
+        Node* child = NodeFor(h);
+        if (child && ShownByItsButtons(h)) {
+            children.insert(children.end(), child->items.begin(), child->items.end());
+        } else if (child) {
             children.push_back(child->object);
         }
     }
     return children;
 }
 
-void Forget(HWND hwnd) {
-    auto found = Registry().find(hwnd);
-    if (found == Registry().end()) {
+void Depart(HWND hwnd) {
+    AtkObject* object = Unregister(hwnd);
+    if (!object) {
         return;
     }
-    AtkObject* object = found->second;
-    Registry().erase(found);
-    if (Node* node = NodeOf(object)) {
-        DropItems(node);
-        node->defunct = true;
+    Node* node = NodeOf(object);
+    node->place = ExtentsOf(node);
+    node->departed = true;
+    for (AtkStateType s :
+         {ATK_STATE_SHOWING, ATK_STATE_VISIBLE, ATK_STATE_FOCUSED, ATK_STATE_ACTIVE}) {
+        node->states &= ~(uint64_t(1) << s);
     }
-    g_object_unref(object);
+    if (node->parent) {
+        g_object_ref(node->parent);
+    }
+    Departed()[object] = g_timeout_add_seconds(kDepartureSeconds, DepartureOver, object);
 }
 
 void ForgetAll() {
     while (!Registry().empty()) {
-        Forget(Registry().begin()->first);
+        Depart(Registry().begin()->first);
+    }
+    while (!Departed().empty()) {
+        auto [object, timer] = *Departed().begin();
+        Departed().erase(object);
+        g_source_remove(timer);
+        EndDeparture(object);
     }
 }
 

@@ -6,9 +6,19 @@ namespace pm::a11y {
 
 namespace {
 
+// A departed bar answers the value it announced last.
 bool Range(AtkValue* value, LONG* current, LONG* minimum, LONG* maximum) {
     Node* node = NodeOf(value);
-    return node && !node->defunct && ValueOf(node, current, minimum, maximum);
+    if (!node || node->defunct) {
+        return false;
+    }
+    if (!node->departed) {
+        return ValueOf(node, current, minimum, maximum);
+    }
+    *current = node->value;
+    *minimum = node->minimum;
+    *maximum = node->maximum;
+    return true;
 }
 
 void SetDouble(GValue* out, LONG v) {
