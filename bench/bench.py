@@ -886,7 +886,7 @@ def extract_figures():
         rows += [
             Figure(s, "unzip.exe, the package's", wall(f"package-{kind}"), "ms", floor),
             Figure(s, "  unzip.exe / floor", ratio(wall(f"package-{kind}"), wall(f"floor-{kind}")),
-                   "×", goal=1.2 if kind == "many" else None),
+                   "×", goal=1.2 if kind == "many" else 1.1),
             Figure(s, "unzip.exe, static", wall(f"static-{kind}"), "ms", floor),
             Figure(s, floor, wall(f"floor-{kind}"), "ms"),
             Figure(s, "Info-ZIP unzip -qq -o", wall(f"infozip-{kind}"), "ms", floor),
