@@ -135,14 +135,19 @@ void DrawFocusMark(HPS hps, const RECTL& r) {
 
 namespace {
 
+// To the nearest, halves away from zero.
+LONG Nearest(double v) {
+    return LONG(v < 0 ? v - 0.5 : v + 0.5);
+}
+
 // The square an icon is drawn in: its lower left and side.
 struct IconBox {
     LONG x, y, side;
 
     // A rectangle given in fractions of the side, from the lower left.
     RECTL Part(double left, double bottom, double right, double top) const {
-        return {x + LONG(std::lround(left * side)), y + LONG(std::lround(bottom * side)),
-                x + LONG(std::lround(right * side)), y + LONG(std::lround(top * side))};
+        return {x + Nearest(left * side), y + Nearest(bottom * side), x + Nearest(right * side),
+                y + Nearest(top * side)};
     }
 };
 
@@ -158,8 +163,7 @@ void FillDisc(HPS hps, const IconBox& b, LONG colour) {
     for (LONG j = 0; j < b.side; ++j) {
         double dy = j + 0.5 - radius;
         double half = std::sqrt(std::max(radius * radius - dy * dy, 0.0));
-        FillRow(hps, LONG(std::lround(centre - half)), LONG(std::lround(centre + half)), b.y + j,
-                colour);
+        FillRow(hps, Nearest(centre - half), Nearest(centre + half), b.y + j, colour);
     }
 }
 
@@ -168,7 +172,7 @@ void FillTriangle(HPS hps, const IconBox& b, LONG colour) {
     double centre = b.x + b.side / 2.0;
     for (LONG j = 0; j < b.side; ++j) {
         double half = b.side / 2.0 * (1.0 - (j + 0.5) / b.side);
-        LONG left = LONG(std::lround(centre - half)), right = LONG(std::lround(centre + half));
+        LONG left = Nearest(centre - half), right = Nearest(centre + half);
         FillRow(hps, left, right, b.y + j, CLR_BLACK);
         FillRow(hps, left + 1, right - 1, b.y + j, j == 0 ? CLR_BLACK : colour);
     }

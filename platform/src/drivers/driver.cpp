@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "drivers/headless.h"
 #include "drivers/sdl.h"
 #include "drivers/x11.h"
-#include "gfx/font.h"
 
 namespace pm {
 
@@ -36,17 +34,6 @@ bool Set(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
 }
-
-// Finding the font and connecting to the display both take a while; done
-// side by side the first frame comes sooner.
-class FontLoader {
-  public:
-    FontLoader() : thread_([] { Font::System(); }) {}
-    ~FontLoader() { thread_.join(); }
-
-  private:
-    std::thread thread_;
-};
 
 std::string DefaultDriver() {
     if (Set("DISPLAY")) {
@@ -78,22 +65,19 @@ std::unique_ptr<Driver> CreateX11OrSdl(int* width, int* height, int scale, std::
 }  // namespace
 
 std::unique_ptr<Driver> CreateDriver(int* width, int* height, int scale, std::string* error) {
-    std::string chosen = Set("PM_DRIVER") ? std::getenv("PM_DRIVER") : DefaultDriver();
+    bool asked = Set("PM_DRIVER");
+    std::string chosen = asked ? std::getenv("PM_DRIVER") : DefaultDriver();
     if (chosen == "headless") {
         return std::make_unique<HeadlessDriver>();
     }
-    if (chosen == "sdl" && Set("PM_DRIVER")) {
-        // SDL's start-up on X reads the compose table a character at a time,
-        // and in a process that has ever run a second thread every one of
-        // those reads takes a lock: there the font waits for the first paint.
+    if (chosen == "sdl" && asked) {
         return CreateSdlDriver(width, height, scale, error);
     }
-    if (chosen == "x11" || chosen == "sdl") {
-        FontLoader font;
-        if (!Set("PM_DRIVER")) {
-            return CreateX11OrSdl(width, height, scale, error);
-        }
+    if (chosen == "x11" && asked) {
         return CreateX11Driver(width, height, scale, error);
+    }
+    if (chosen == "x11" || chosen == "sdl") {
+        return CreateX11OrSdl(width, height, scale, error);
     }
     if (error) {
         *error = chosen.empty()

@@ -325,24 +325,36 @@ void X11Driver::setIcon(const ICONTEMPLATE& icon) {
 
 // The sizes of the program's icons in the icon theme, so that a task bar or
 // switcher picks one that is drawn for its size. The property is larger
-// than one request may be without BIG-REQUESTS: it goes in pieces.
+// than one request may be without BIG-REQUESTS: it goes in pieces, each
+// scaled as it is sent, so that the whole never needs to be held.
 void X11Driver::sendIcon() {
-    if (!icon_) {
+    const ICONTEMPLATE* icon = icon_;
+    icon_ = nullptr;
+    if (!icon || !icon->pixels || !icon->cx || !icon->cy) {
         return;
     }
-    std::vector<uint32_t> property;
-    for (uint32_t side : {32, 64, 128, 256}) {
-        std::vector<uint32_t> pixels = ScaleIcon(*icon_, int(side));
-        property.insert(property.end(), {side, side});
-        property.insert(property.end(), pixels.begin(), pixels.end());
+    const size_t pieceWords = 16384;
+    std::vector<uint32_t> piece;
+    piece.reserve(pieceWords);
+    bool first = true;
+    auto send = [&] {
+        xcb_change_property(connection_, first ? XCB_PROP_MODE_REPLACE : XCB_PROP_MODE_APPEND,
+                            window_, atoms_[kNetWmIcon], XCB_ATOM_CARDINAL, 32,
+                            uint32_t(piece.size()), piece.data());
+        first = false;
+        piece.clear();
+    };
+    for (int side : {32, 64, 128, 256}) {
+        piece.insert(piece.end(), {uint32_t(side), uint32_t(side)});
+        for (int row = 0; row < side; ++row) {
+            if (piece.size() + size_t(side) > pieceWords) {
+                send();
+            }
+            piece.resize(piece.size() + size_t(side));
+            ScaleIconRow(*icon, side, row, piece.data() + piece.size() - side);
+        }
     }
-    const size_t piece = 16384;
-    for (size_t at = 0; at < property.size(); at += piece) {
-        xcb_change_property(connection_, at ? XCB_PROP_MODE_APPEND : XCB_PROP_MODE_REPLACE, window_,
-                            atoms_[kNetWmIcon], XCB_ATOM_CARDINAL, 32,
-                            uint32_t(std::min(piece, property.size() - at)), &property[at]);
-    }
-    icon_ = nullptr;
+    send();
     xcb_flush(connection_);
 }
 
@@ -615,6 +627,8 @@ void X11Driver::expose(const xcb_expose_event_t& e) {
     } else {
         show(Rect{e.x, desktopHeight_ - e.y - e.height, e.x + e.width, desktopHeight_ - e.y});
     }
+    // The frame goes out before the icon, which would hold it back.
+    xcb_flush(connection_);
     noteFrameShown();
 }
 

@@ -4,7 +4,6 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -190,7 +189,7 @@ struct Font::Impl {
         for (unsigned char ch = 'a'; ch <= 'z'; ++ch) {
             total += advance(ch);
         }
-        return int(std::lround(total / 27.0));
+        return (2 * total + 27) / 54;  // to the nearest, halves up
     }
 
     void measure() {

@@ -9,14 +9,18 @@ std::vector<uint32_t> ScaleIcon(const ICONTEMPLATE& icon, int side) {
     if (!icon.pixels || !icon.cx || !icon.cy || side <= 0) {
         return pixels;
     }
-    pixels.reserve(size_t(side) * side);
+    pixels.resize(size_t(side) * side);
     for (int row = 0; row < side; ++row) {
-        const uint32_t* source = icon.pixels + size_t(row) * icon.cy / side * icon.cx;
-        for (int col = 0; col < side; ++col) {
-            pixels.push_back(source[size_t(col) * icon.cx / side]);
-        }
+        ScaleIconRow(icon, side, row, &pixels[size_t(row) * side]);
     }
     return pixels;
+}
+
+void ScaleIconRow(const ICONTEMPLATE& icon, int side, int row, uint32_t* out) {
+    const uint32_t* source = icon.pixels + size_t(row) * icon.cy / side * icon.cx;
+    for (int col = 0; col < side; ++col) {
+        out[col] = source[size_t(col) * icon.cx / side];
+    }
 }
 
 }  // namespace pm

@@ -12,5 +12,7 @@ namespace pm {
 // the icon's pixel it falls on, so a whole multiple of the icon's size
 // repeats every pixel as a square.
 std::vector<uint32_t> ScaleIcon(const ICONTEMPLATE& icon, int side);
+// One row of that, side pixels into out.
+void ScaleIconRow(const ICONTEMPLATE& icon, int side, int row, uint32_t* out);
 
 }  // namespace pm
