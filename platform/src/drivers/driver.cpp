@@ -82,18 +82,18 @@ std::unique_ptr<Driver> CreateDriver(int* width, int* height, int scale, std::st
     if (chosen == "headless") {
         return std::make_unique<HeadlessDriver>();
     }
-    if (chosen == "sdl" && Set("PM_DRIVER")) {
+    if (chosen == "sdl") {
         // SDL's start-up on X reads the compose table a character at a time,
         // and in a process that has ever run a second thread every one of
         // those reads takes a lock: there the font waits for the first paint.
-        return CreateSdlDriver(width, height, scale, error);
+        // With Wayland alone X is still tried first, for the reason it gives.
+        return Set("PM_DRIVER") ? CreateSdlDriver(width, height, scale, error)
+                                : CreateX11OrSdl(width, height, scale, error);
     }
-    if (chosen == "x11" || chosen == "sdl") {
+    if (chosen == "x11") {
         FontLoader font;
-        if (!Set("PM_DRIVER")) {
-            return CreateX11OrSdl(width, height, scale, error);
-        }
-        return CreateX11Driver(width, height, scale, error);
+        return Set("PM_DRIVER") ? CreateX11Driver(width, height, scale, error)
+                                : CreateX11OrSdl(width, height, scale, error);
     }
     if (error) {
         *error = chosen.empty()
