@@ -395,6 +395,15 @@ TEST_P(OnXvfb, TheHostWindowShowsTheDesktopAfterAResize) {
     expectWindowShowsScreenshot();
 }
 
+// The server keeps nothing of a window that is not shown: mapped again, the
+// host window must draw the desktop anew.
+TEST_P(OnXvfb, TheHostWindowShowsTheDesktopAgainOnceShownAgain) {
+    xdotool({"windowunmap", "--sync", window_});
+    xdotool({"windowmap", "--sync", window_});
+    xdotool({"windowfocus", "--sync", window_});
+    expectWindowShowsScreenshot();
+}
+
 TEST_P(OnXvfb, AltLetterReachesTheWindowAsAMnemonic) {
     key("alt+f");
     std::string line;

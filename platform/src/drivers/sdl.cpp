@@ -159,6 +159,7 @@ class SdlDriver : public Driver {
     std::vector<Pixel> enlarged_;  // scaled pixels for a window surface of another layout
     char suppressText_ = 0;        // the text a translated key press already carries
     bool drawing_ = true;          // the last frame reached the window
+    bool presented_ = false;       // a frame has been shown at all
 };
 
 // The pixels' rows are top first, as SDL wants them.
@@ -211,6 +212,7 @@ void SdlDriver::present(const Surface& desktop, const Rect& dirty) {
         copyToWindow(desktop, area, rect, target);
     }
     sdl_.SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    presented_ = true;
 }
 
 // SDL makes a new window surface after a resize, when it is asked for again.
@@ -369,8 +371,12 @@ void SdlDriver::translateWindowEvent(const SDL_WindowEvent& w) {
         case SDL_WINDOWEVENT_EXPOSED:
             // The window surface still holds the last frame, unless a resize
             // made it invalid: asking for a new one here would free the
-            // memory the desktop may be composed into.
-            sdl_.SDL_UpdateWindowSurface(window_);
+            // memory the desktop may be composed into. Before the first
+            // frame it holds nothing worth showing: the first present
+            // shows the whole desktop anyway.
+            if (presented_) {
+                sdl_.SDL_UpdateWindowSurface(window_);
+            }
             break;
         default:
             break;
