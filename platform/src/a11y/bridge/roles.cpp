@@ -96,6 +96,19 @@ AtkRole AnsweredRole(HWND hwnd, AtkRole otherwise) {
     }
 }
 
+// The classes whose role is the class alone.
+struct ClassRole {
+    PCSZ cls;
+    AtkRole role;
+};
+
+const ClassRole kClassRoles[] = {
+    {WC_ENTRYFIELD, ATK_ROLE_ENTRY},     {WC_LISTBOX, ATK_ROLE_LIST},
+    {WC_COMBOBOX, ATK_ROLE_COMBO_BOX},   {WC_MLE, ATK_ROLE_TEXT},
+    {WC_SCROLLBAR, ATK_ROLE_SCROLL_BAR}, {WC_TITLEBAR, ATK_ROLE_TITLE_BAR},
+    {WC_MENU, ATK_ROLE_MENU_BAR},
+};
+
 AtkRole WindowRole(HWND hwnd) {
     std::string cls = ClassOf(hwnd);
     ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
@@ -108,26 +121,10 @@ AtkRole WindowRole(HWND hwnd) {
     if (cls == WC_STATIC) {
         return (style & 0xFF) == SS_SYSICON ? ATK_ROLE_ICON : ATK_ROLE_LABEL;
     }
-    if (cls == WC_ENTRYFIELD) {
-        return ATK_ROLE_ENTRY;
-    }
-    if (cls == WC_LISTBOX) {
-        return ATK_ROLE_LIST;
-    }
-    if (cls == WC_COMBOBOX) {
-        return ATK_ROLE_COMBO_BOX;
-    }
-    if (cls == WC_MLE) {
-        return ATK_ROLE_TEXT;
-    }
-    if (cls == WC_SCROLLBAR) {
-        return ATK_ROLE_SCROLL_BAR;
-    }
-    if (cls == WC_TITLEBAR) {
-        return ATK_ROLE_TITLE_BAR;
-    }
-    if (cls == WC_MENU) {
-        return ATK_ROLE_MENU_BAR;
+    for (const ClassRole& known : kClassRoles) {
+        if (cls == known.cls) {
+            return known.role;
+        }
     }
     return AnsweredRole(hwnd, ATK_ROLE_PANEL);
 }
