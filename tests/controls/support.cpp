@@ -165,15 +165,3 @@ HWND FindChild(HWND hwnd, PCSZ cls, ULONG styleBits) {
     }
     return NULLHANDLE;
 }
-
-std::vector<ULONG> PixelsOf(HWND hwnd) {
-    RECTL r{};
-    WinQueryWindowRect(hwnd, &r);
-    std::vector<ULONG> all;
-    for (LONG y = 0; y < r.yTop; ++y) {
-        for (LONG x = 0; x < r.xRight; ++x) {
-            all.push_back(pm::WindowPixel(hwnd, x, y));
-        }
-    }
-    return all;
-}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pixels.h"
 #include "pm/pm.h"
 
 // A WM_CONTROL, WM_VSCROLL or WM_HSCROLL that reached the parent.
@@ -51,9 +52,6 @@ struct Drawn {
 Drawn WhereDrawn(HWND hwnd, const std::string& text);
 // Every text the window draws when repainted, in drawing order.
 std::vector<std::string> DrawnTexts(HWND hwnd);
-
-// Every pixel of the window as the screen shows it, row by row.
-std::vector<ULONG> PixelsOf(HWND hwnd);
 
 // A visible child (or desktop window, for hwnd HWND_DESKTOP) of this class
 // whose style has all of styleBits.

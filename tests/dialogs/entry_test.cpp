@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "harness.h"
+#include "pixels.h"
 
 namespace {
 
@@ -272,19 +273,6 @@ TEST_F(Entry, ClickPutsTheCaretWhereItLands) {
     RunEntry();
     EXPECT_EQ(atEnd, (Selection{3, 3}));
     EXPECT_EQ(atStart, (Selection{0, 0}));
-}
-
-// Every pixel of a window, as shown.
-std::vector<ULONG> PixelsOf(HWND hwnd) {
-    RECTL r{};
-    WinQueryWindowRect(hwnd, &r);
-    std::vector<ULONG> pixels;
-    for (LONG y = 0; y < r.yTop; ++y) {
-        for (LONG x = 0; x < r.xRight; ++x) {
-            pixels.push_back(pm::WindowPixel(hwnd, x, y));
-        }
-    }
-    return pixels;
 }
 
 struct FocusCase {
